@@ -1,0 +1,378 @@
+#include "engine/app/App.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <stb/stb_image_write.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <thread>
+#include <vector>
+
+#include "engine/app/SdlInput.h"
+#include "engine/core/CommandLine.h"
+#include "engine/core/Device.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Time.h"
+#include "engine/storage/SettingsStore.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+struct AppState {
+    AppOptions options;
+    AppConfig config;
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    bool sdlVideo = false;
+    std::vector<std::unique_ptr<AppModule>> modules;
+    bool paused = false;
+    int appliedSwapInterval = -2;
+    float pixelScale = 1;
+    std::vector<float> cpuMs;
+};
+AppState& A() {
+    static AppState a;
+    return a;
+}
+
+void UpdateScreenSize() {
+    auto& a = A();
+    int w = a.options.width, h = a.options.height;
+    if (a.window) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(a.window, &ww, &wh);
+        if (a.gl)
+            SDL_GL_GetDrawableSize(a.window, &w, &h);
+        else
+            w = ww, h = wh;
+        a.pixelScale = ww > 0 ? static_cast<float>(w) / ww : 1.0f;
+    }
+    if (w == Screen::width && h == Screen::height) return;
+    Screen::width = w;
+    Screen::height = h;
+    Screen::safeArea = {0, 0, static_cast<float>(w), static_cast<float>(h)};
+    for (auto& m : a.modules) m->OnResize(w, h);
+}
+
+void SetPaused(bool paused) {
+    auto& a = A();
+    if (a.paused == paused) return;
+    a.paused = paused;
+    Device::focused = !paused;
+    if (paused) SettingsStore::Save();
+    for (auto& m : a.modules) m->OnPause(paused);
+    for (Scene* s : SceneManager::Scenes()) s->SendApplicationPause(paused);
+}
+
+void ToggleFullscreen() {
+    auto& a = A();
+    if (!a.window || a.options.headless) return;
+    bool full = SDL_GetWindowFlags(a.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(a.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    Screen::fullScreen = !full;
+}
+
+bool CreateWindowAndContext() {
+    auto& a = A();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    uint32_t flags = SDL_WINDOW_ALLOW_HIGHDPI;
+    if (!a.options.noGpu) flags |= SDL_WINDOW_OPENGL;
+    if (!a.options.headless) flags |= SDL_WINDOW_RESIZABLE;
+    if (a.options.fullscreen && !a.options.headless) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    int w = a.options.width, h = a.options.height;
+    if (!a.options.headless && !a.options.fullscreen) {
+        // Fit the window to the display, keeping the landscape shape.
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && (w > usable.w || h > usable.h)) {
+            float s = std::min(usable.w * 0.9f / w, usable.h * 0.9f / h);
+            w = static_cast<int>(w * s);
+            h = static_cast<int>(h * s);
+        }
+    }
+    a.window = SDL_CreateWindow(a.config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!a.window) {
+        QB_ERROR("App", "cannot create a window: {}", SDL_GetError());
+        return false;
+    }
+    if (a.options.noGpu) return true;
+    a.gl = SDL_GL_CreateContext(a.window);
+    if (!a.gl) {
+        QB_WARN("App", "no OpenGL ES 3.0 context ({}); running without GPU", SDL_GetError());
+        a.options.noGpu = true;
+        return true;
+    }
+    SDL_GL_MakeCurrent(a.window, a.gl);
+    if (epoxy_gl_version() < 30) {
+        QB_WARN("App", "the GL context is below ES 3.0; running without GPU");
+        SDL_GL_DeleteContext(a.gl);
+        a.gl = nullptr;
+        a.options.noGpu = true;
+        return true;
+    }
+    QB_INFO("App", "GL: {} / {}", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+            reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    return true;
+}
+
+void ApplyPacing() {
+    auto& a = A();
+    if (!a.gl) return;
+    int interval = Device::vSyncCount > 0 && a.options.fixedDt <= 0 && !a.options.headless ? 1 : 0;
+    if (interval == a.appliedSwapInterval) return;
+    a.appliedSwapInterval = interval;
+    if (SDL_GL_SetSwapInterval(interval) != 0 && interval == 1) SDL_GL_SetSwapInterval(0);
+}
+
+bool WriteScreenshot(const std::string& path) {
+    auto& a = A();
+    if (!a.gl) {
+        QB_WARN("App", "no screenshot without a GPU (--no-gpu)");
+        return false;
+    }
+    int w = Screen::width, h = Screen::height;
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL rows run bottom-up; PNG rows top-down. The picture is opaque.
+    std::vector<uint8_t> flipped(pixels.size());
+    for (int y = 0; y < h; ++y)
+        std::copy_n(&pixels[static_cast<size_t>(h - 1 - y) * w * 4], static_cast<size_t>(w) * 4,
+                    &flipped[static_cast<size_t>(y) * w * 4]);
+    for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+    if (!stbi_write_png(path.c_str(), w, h, 4, flipped.data(), w * 4)) {
+        QB_WARN("App", "cannot write screenshot {}", path);
+        return false;
+    }
+    QB_INFO("App", "screenshot written to {}", path);
+    return true;
+}
+
+void PrintStats() {
+    auto& a = A();
+    auto ms = a.cpuMs;
+    std::sort(ms.begin(), ms.end());
+    auto pct = [&](double p) {
+        if (ms.empty()) return 0.0;
+        size_t i = std::min(ms.size() - 1, static_cast<size_t>(p * (ms.size() - 1) + 0.5));
+        return std::round(ms[i] * 1000.0) / 1000.0;
+    };
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    nlohmann::json stats = {
+        {"frames", Time::frameCount},
+        {"cpu_ms", {{"p50", pct(0.5)}, {"p90", pct(0.9)}, {"p99", pct(0.99)}, {"max", pct(1.0)}}},
+        {"draw_calls", 0},
+        {"triangles", 0},
+        {"peak_rss_mb", std::round(usage.ru_maxrss / 102.4) / 10.0},
+        {"warnings", Log::Warnings()},
+        {"gpu", a.gl != nullptr},
+    };
+    for (auto& m : a.modules) m->AddStats(stats);
+    std::printf("%s\n", stats.dump().c_str());
+    std::fflush(stdout);
+}
+
+// The engine services every program gets. Each area adds its module here.
+void InstallModules() {}
+}  // namespace
+
+const AppOptions& App::Options() { return A().options; }
+bool App::HasGpu() { return A().gl != nullptr; }
+void App::AddModule(std::unique_ptr<AppModule> module) { A().modules.push_back(std::move(module)); }
+size_t App::ModuleCount() { return A().modules.size(); }
+AppModule* App::ModuleAt(size_t i) { return A().modules[i].get(); }
+
+void App::HandleEvent(const SDL_Event& e) {
+    auto& a = A();
+    switch (e.type) {
+        case SDL_QUIT: Device::Quit(); break;
+        case SDL_APP_WILLENTERBACKGROUND: SetPaused(true); break;
+        case SDL_APP_DIDENTERFOREGROUND: SetPaused(false); break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: Device::Quit(); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED: SetPaused(true); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_RESTORED: SetPaused(false); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED: UpdateScreenSize(); break;
+                default: break;
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (!e.key.repeat && (e.key.keysym.scancode == SDL_SCANCODE_F11 ||
+                                  (e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
+                ToggleFullscreen();
+                return;
+            }
+            break;
+        default: break;
+    }
+    if (auto input = SdlInput::Translate(e, Screen::width, Screen::height, a.pixelScale)) Input::Push(*input);
+}
+
+void App::Frame(float dt) {
+    auto& a = A();
+    auto start = Clock::now();
+    Time::Advance(dt);
+
+    if (a.sdlVideo || SDL_WasInit(SDL_INIT_EVENTS)) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) HandleEvent(e);
+    }
+    Input::BeginFrame();
+    for (auto& m : a.modules) m->BeginFrame();
+    SceneManager::StepLoading();
+
+    auto scenes = SceneManager::Scenes();
+    // Physics catches up with the game time it is owed, a bounded number of steps a frame.
+    int steps = 0;
+    while (Time::fixedDeltaTime > 0 && Time::fixedTimeAccumulator >= Time::fixedDeltaTime) {
+        if (++steps > 16) {
+            Time::fixedTimeAccumulator = 0;
+            break;
+        }
+        for (Scene* s : scenes) s->FixedStep(Time::fixedDeltaTime);
+        Time::fixedTimeAccumulator -= Time::fixedDeltaTime;
+    }
+    for (Scene* s : scenes) s->RunUpdate();
+    for (Scene* s : scenes) s->RunSequences();
+    for (Scene* s : scenes) s->RunLateUpdate();
+    for (Scene* s : scenes) s->RunAfterLateUpdate();
+
+    if (a.gl) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, Screen::width, Screen::height);
+        glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+    for (auto& m : a.modules) m->Render(scenes);
+    for (Scene* s : scenes) s->FlushDestroyed();
+    for (auto& m : a.modules) m->EndFrame();
+
+    a.cpuMs.push_back(std::chrono::duration<float, std::milli>(Clock::now() - start).count());
+}
+
+int App::Run(int argc, const char* const* argv, AppConfig config) {
+    auto& a = A();
+    a.config = std::move(config);
+    CommandLine::Set(argc, argv);
+    a.options = AppOptions::Parse(CommandLine::Words());
+    if (a.options.help) {
+        std::printf("%s", AppOptions::Help(a.config.program, a.config.helpExtra).c_str());
+        return 0;
+    }
+    if (!a.options.logPath.empty()) Log::OpenFile(a.options.logPath);
+    Time::Reset();
+    Device::ClearQuit();
+
+    if (a.options.headless) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    uint32_t subsystems = SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER;
+    bool wantVideo = !(a.options.noGpu && a.options.headless);
+    if (wantVideo) subsystems |= SDL_INIT_VIDEO;
+    if (SDL_Init(subsystems) != 0) {
+        QB_WARN("App", "SDL could not start ({}); running headless without GPU", SDL_GetError());
+        a.options.headless = a.options.noGpu = true;
+        SDL_Init(SDL_INIT_EVENTS);
+        wantVideo = false;
+    }
+    a.sdlVideo = wantVideo;
+    if (wantVideo && !CreateWindowAndContext()) {
+        SDL_Quit();
+        return 1;
+    }
+    if (a.window && !a.options.headless) {
+        float ddpi = 0;
+        if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(a.window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+            Screen::dpi = ddpi;
+    }
+    Screen::width = Screen::height = 0;
+    UpdateScreenSize();
+    Device::systemLanguageSource = [] {
+        if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+            std::string tag;
+            if (locales[0].language) {
+                tag = locales[0].language;
+                if (locales[0].country) tag += std::string("-") + locales[0].country;
+            }
+            SDL_free(locales);
+            if (!tag.empty()) return tag;
+        }
+        Device::systemLanguageSource = nullptr;   // fall back to the environment
+        std::string tag = Device::SystemLanguage();
+        return tag;
+    };
+
+    InstallModules();
+    if (a.config.onStart) a.config.onStart();
+
+    std::string first = a.options.scene.empty() ? a.config.defaultScene : a.options.scene;
+    if (!first.empty() && !SceneManager::Knows(first)) {
+        QB_WARN("App", "unknown scene \"{}\"; starting in \"{}\"", first, a.config.defaultScene);
+        first = a.config.defaultScene;
+    }
+    if (!first.empty()) SceneManager::Load(first);
+
+    auto last = Clock::now();
+    bool neverSleepApplied = false;
+    while (!Device::QuitRequested()) {
+        ApplyPacing();
+        if (Screen::neverSleep != neverSleepApplied && a.sdlVideo) {
+            neverSleepApplied = Screen::neverSleep;
+            neverSleepApplied ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
+        }
+        auto frameStart = Clock::now();
+        float dt = a.options.fixedDt > 0 ? a.options.fixedDt
+                                         : std::chrono::duration<float>(frameStart - last).count();
+        last = frameStart;
+        Frame(dt);
+
+        bool lastFrame = (a.options.frames > 0 && Time::frameCount >= a.options.frames) || Device::QuitRequested();
+        if (lastFrame && !a.options.screenshot.empty()) WriteScreenshot(a.options.screenshot);
+        if (a.gl) SDL_GL_SwapWindow(a.window);
+        if (lastFrame) break;
+
+        // Without vertical sync, hold the target frame rate ourselves (never in fixed-step runs).
+        if (a.options.fixedDt <= 0 && Device::targetFrameRate > 0 && a.appliedSwapInterval != 1) {
+            auto budget = std::chrono::duration<double>(1.0 / Device::targetFrameRate);
+            auto elapsed = Clock::now() - frameStart;
+            if (elapsed < budget) std::this_thread::sleep_for(budget - elapsed);
+        }
+        if (a.paused && !a.options.headless) std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+
+    SettingsStore::Save();
+    SceneManager::Shutdown();
+    if (a.config.onShutdown) a.config.onShutdown();
+    if (a.options.stats) PrintStats();
+    for (auto it = a.modules.rbegin(); it != a.modules.rend(); ++it) (*it)->Shutdown();
+    a.modules.clear();
+    if (a.gl) SDL_GL_DeleteContext(a.gl);
+    if (a.window) SDL_DestroyWindow(a.window);
+    a.gl = nullptr;
+    a.window = nullptr;
+    SDL_Quit();
+    Log::CloseFile();
+    return 0;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The application's command-line flags. Anything else on the line (the game's "-qb" launch
+// switches among it) stays in CommandLine for whoever reads it.
+#include <string>
+#include <vector>
+
+struct AppOptions {
+    bool headless = false;      ///< no window: SDL's offscreen video driver, still rendering with GL
+    bool noGpu = false;         ///< no GL at all: the GL-less renderer
+    int frames = -1;            ///< quit after this many frames; < 0 runs until closed
+    float fixedDt = 0;          ///< > 0: every frame advances time by exactly this much
+    std::string scene;          ///< start in this scene
+    std::string screenshot;     ///< write the last frame here as PNG
+    bool stats = false;         ///< print one JSON line of frame statistics at exit
+    std::string logPath;        ///< also write the log here
+    std::string audioOut;       ///< write the whole run's mix here as WAV
+    int width = 1920, height = 1080;   ///< window or offscreen surface, px
+    bool fullscreen = false;
+    bool help = false;
+
+    /// Parses argv; malformed values are logged and left at their defaults.
+    static AppOptions Parse(const std::vector<std::string>& words);
+    static std::string Help(const std::string& program, const std::string& extra);
+};

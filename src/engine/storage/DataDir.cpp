@@ -1,0 +1,58 @@
+#include "engine/storage/DataDir.h"
+
+#include <cstdlib>
+
+#include "engine/core/Log.h"
+#include "engine/storage/Files.h"
+
+std::string DataDir::Path() {
+    if (const char* dir = std::getenv("QB_DATA_DIR"); dir && *dir) return dir;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/quellbrook";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/quellbrook";
+    return ".quellbrook-data";
+}
+
+std::string DataDir::PathOf(std::string_view name) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
+        name.find('\\') != std::string_view::npos || name.find('\0') != std::string_view::npos) {
+        QB_WARN("Storage", "refused data file name \"{}\"", name);
+        return {};
+    }
+    return Path() + "/" + std::string(name);
+}
+
+std::optional<std::string> DataDir::Read(std::string_view name) {
+    std::string p = PathOf(name);
+    if (p.empty()) return std::nullopt;
+    return Files::Read(p);
+}
+
+bool DataDir::Write(std::string_view name, std::string_view bytes) {
+    std::string p = PathOf(name);
+    return !p.empty() && Files::MakeDirs(Path()) && Files::WriteAtomic(p, bytes);
+}
+
+bool DataDir::WriteSynced(std::string_view name, std::string_view bytes) {
+    std::string p = PathOf(name);
+    return !p.empty() && Files::MakeDirs(Path()) && Files::WriteSynced(p, bytes);
+}
+
+bool DataDir::Rename(std::string_view from, std::string_view to) {
+    std::string a = PathOf(from), b = PathOf(to);
+    return !a.empty() && !b.empty() && Files::RenameSynced(a, b);
+}
+
+bool DataDir::Copy(std::string_view from, std::string_view to) {
+    std::string a = PathOf(from), b = PathOf(to);
+    return !a.empty() && !b.empty() && Files::MakeDirs(Path()) && Files::Copy(a, b);
+}
+
+bool DataDir::Delete(std::string_view name) {
+    std::string p = PathOf(name);
+    return !p.empty() && Files::Remove(p);
+}
+
+bool DataDir::Exists(std::string_view name) {
+    std::string p = PathOf(name);
+    return !p.empty() && Files::Exists(p);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The per-application data folder ($XDG_DATA_HOME/quellbrook, or $QB_DATA_DIR) with
+// whole-file operations by plain file name ("profile.json"). Names with a path separator or
+// ".." are refused, so nothing outside the folder is ever touched.
+#include <optional>
+#include <string>
+#include <string_view>
+
+class DataDir {
+public:
+    static std::string Path();
+    static std::string PathOf(std::string_view name);   ///< empty for a refused name
+    static std::optional<std::string> Read(std::string_view name);
+    static bool Write(std::string_view name, std::string_view bytes);     ///< atomic
+    static bool WriteSynced(std::string_view name, std::string_view bytes);   ///< in place, flushed
+    static bool Rename(std::string_view from, std::string_view to);      ///< atomic replace
+    static bool Copy(std::string_view from, std::string_view to);
+    static bool Delete(std::string_view name);
+    static bool Exists(std::string_view name);
+};

@@ -1,0 +1,59 @@
+#include "game/platform/GameMain.h"
+
+#include <cmath>
+
+#include "engine/core/Device.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Time.h"
+
+namespace {
+// The start screen until the lobby exists: the frame's colour answers the player's input,
+// so a fresh build can be seen to run, draw and listen.
+class StartScreen final : public Component {
+public:
+    void Update() override {
+        float pulse = 0.5f + 0.5f * std::sin(static_cast<float>(Time::unscaledTime) * 1.5f);
+        glm::vec4 colour{0.06f + 0.03f * pulse, 0.08f + 0.03f * pulse, 0.11f + 0.04f * pulse, 1};
+        glm::vec2 mouse = Input::MousePosition();
+        if (Screen::width > 0 && Screen::height > 0 && Input::MousePresent()) {
+            colour.r += 0.12f * mouse.x / Screen::width;
+            colour.b += 0.12f * mouse.y / Screen::height;
+        }
+        if (Input::AnyKeyDown() || Input::TouchCount() > 0) flash = 1;
+        flash = std::max(0.0f, flash - Time::unscaledDeltaTime * 3);
+        colour += glm::vec4(0.35f, 0.22f, 0.05f, 0) * flash;
+        App::clearColor = colour;
+        if (Input::GetKeyDown(Key::Escape)) Device::Quit();
+    }
+    float flash = 0;
+};
+}  // namespace
+
+const char* GameMain::LaunchSwitchHelp() {
+    return R"(launch switches:
+  -qbclean            no mission card during deployment
+  -qbnohud            the mission HUD is built but not drawn
+  -qbnoauto           automatic fire off, whatever the setting
+  -qbdpi VALUE        screen density used for UI scaling
+  -qblang CODE        language code, ahead of the stored setting
+  -qbko               Korean, ahead of the stored setting
+)";
+}
+
+AppConfig GameMain::Config() {
+    AppConfig config;
+    config.program = "quellbrook";
+    config.title = "Quellbrook";
+    config.defaultScene = "Start";
+    config.helpExtra = LaunchSwitchHelp();
+    config.onStart = [] {
+        SceneManager::AddLoader([](const std::string& name, SceneBuild& build) {
+            if (name != "Start") return false;
+            build.Step([](Scene& scene) { scene.CreateNode("Start")->AddComponent<StartScreen>(); });
+            return true;
+        });
+    };
+    return config;
+}
