@@ -332,11 +332,12 @@ void RenderSystem::DrawItems(const std::vector<DrawItem>& items, const Shader* s
             if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
             return ia < ib;
         }
-        const void* sa = a.call.material->GetShader();
-        const void* sb = b.call.material->GetShader();
+        uint64_t sa = a.call.material->GetShader()->Serial(), sb = b.call.material->GetShader()->Serial();
         if (sa != sb) return sa < sb;
-        if (a.call.material != b.call.material) return a.call.material < b.call.material;
-        if (a.call.mesh != b.call.mesh) return a.call.mesh < b.call.mesh;
+        uint64_t ma = a.call.material->Serial(), mb = b.call.material->Serial();
+        if (ma != mb) return ma < mb;
+        uint64_t ea = a.call.mesh->Serial(), eb = b.call.mesh->Serial();
+        if (ea != eb) return ea < eb;
         return ia < ib;
     });
     for (uint32_t i : order_) {

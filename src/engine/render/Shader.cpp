@@ -306,6 +306,15 @@ std::unique_ptr<Shader> Shader::Build(const std::string& name, std::string_view 
     s->fragment_ = std::move(f.stage);
     ParseUniforms(s->vertex_.source, s->uniforms_);
     ParseUniforms(s->fragment_.source, s->uniforms_);
+    for (auto& u : s->uniforms_) {
+        if (u.type != "sampler2D") continue;
+        if (u.name == "qb_Cookie0" || u.name == "qb_Cookie1")
+            s->usesCookies_ = true;
+        else if (!u.name.starts_with("qb_"))
+            s->samplers_.push_back(u.id);
+    }
+    static uint64_t serial = 0;
+    s->serial_ = ++serial;
     return s;
 }
 

@@ -95,6 +95,11 @@ public:
     const ShaderStage& Vertex() const { return vertex_; }
     const ShaderStage& Fragment() const { return fragment_; }
     const std::vector<ShaderUniform>& Uniforms() const { return uniforms_; }
+    /// Property ids of the texture properties it samples (not the renderer's own).
+    const std::vector<int>& Samplers() const { return samplers_; }
+    bool UsesCookies() const { return usesCookies_; }
+    /// Creation order, for stable draw sorting.
+    uint64_t Serial() const { return serial_; }
     bool HasProperty(std::string_view name) const;
 
     /// Values of properties that neither the block nor the material set, from
@@ -135,6 +140,9 @@ private:
     ShaderStage vertex_, fragment_;
     RenderState state_;
     std::vector<ShaderUniform> uniforms_;
+    std::vector<int> samplers_;
+    bool usesCookies_ = false;
+    uint64_t serial_ = 0;
     PropertySheet defaults_;
     mutable bool broken_ = false;
     mutable std::string error_;
