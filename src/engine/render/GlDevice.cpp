@@ -460,6 +460,16 @@ protected:
                 glCullFace(s.cull == CullMode::Back ? GL_BACK : GL_FRONT);
             }
         }
+        if (s.offsetFactor != offsetFactor_ || s.offsetUnits != offsetUnits_) {
+            offsetFactor_ = s.offsetFactor;
+            offsetUnits_ = s.offsetUnits;
+            if (offsetFactor_ != 0 || offsetUnits_ != 0) {
+                glEnable(GL_POLYGON_OFFSET_FILL);
+                glPolygonOffset(offsetFactor_, offsetUnits_);
+            } else {
+                glDisable(GL_POLYGON_OFFSET_FILL);
+            }
+        }
         // Fronts are clockwise on screen; a mirroring model matrix turns them around.
         if (static_cast<int>(mirrored) != mirrored_) {
             mirrored_ = mirrored;
@@ -601,6 +611,7 @@ private:
     GLuint noShadow_ = 0;
     GLuint current_ = 0, vao_ = 0, framebuffer_ = 0;
     int blend_ = 0, zwrite_ = 1, ztest_ = 0, cull_ = 0, mirrored_ = 0;
+    float offsetFactor_ = 0, offsetUnits_ = 0;
 };
 }  // namespace
 

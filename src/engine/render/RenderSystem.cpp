@@ -94,6 +94,7 @@ void RenderSystem::AddStats(nlohmann::json& stats) {
     stats["draw_calls"] = mean(drawCallsTotal_);
     stats["triangles"] = mean(trianglesTotal_);
     stats["render"] = {
+        {"render_scale", std::round(static_cast<double>(lastScale_) * 1000) / 1000},
         {"device", device_ ? device_->Name() : "none"},
         {"draw_calls_last", last.drawCalls},
         {"draw_calls_max", drawCallsMax_},
@@ -103,7 +104,6 @@ void RenderSystem::AddStats(nlohmann::json& stats) {
         {"shadow_maps", last.shadowMaps},
         {"texture_mb_peak", mb(textureBytesPeak_)},
         {"buffer_mb_peak", mb(bufferBytesPeak_)},
-        {"render_scale", Graphics::renderScale},
     };
 }
 
@@ -166,6 +166,7 @@ void RenderSystem::Draw(const std::vector<Scene*>& scenes, int width, int height
     // Screen cameras draw into the scene colour target when it is scaled or has effects.
     post_ = PostVolume::Resolve();
     float scale = std::clamp(Graphics::renderScale, 0.25f, 1.0f);
+    lastScale_ = scale;
     bool anyScreen = false, anyPost = false;
     for (Camera* c : cameras)
         if (!c->targetTexture) anyScreen = true, anyPost |= c->postProcessing;
@@ -359,8 +360,7 @@ void RenderSystem::Composite(int width, int height) {
     ColorAdjustments c = post_.colorAdjustments.value_or(ColorAdjustments{});
     postBlock_.Clear();
     postBlock_.SetTexture("_MainTex", sceneColor_.get());
-    postBlock_.SetVector("_Vignette", {std::clamp(v.intensity, 0.0f, 1.0f), std::clamp(v.smoothness, 0.01f, 1.0f),
-                                       float(width) / float(height), 0});
+    postBlock_.SetVector("_Vignette", {std::clamp(v.intensity, 0.0f, 1.0f), std::clamp(v.smoothness, 0.01f, 1.0f), 0, 0});
     postBlock_.SetVector("_VignetteCenter", {v.center.x, v.center.y, 0, 0});
     postBlock_.SetColor("_VignetteColor", v.color);
     postBlock_.SetFloat("_Aberration", std::clamp(ca.intensity, 0.0f, 1.0f));

@@ -6,7 +6,7 @@
 //     #pragma qb blend off|alpha|premultiplied|additive|multiply
 //     #pragma qb zwrite on|off        #pragma qb ztest lequal|less|always
 //     #pragma qb cull back|front|off  #pragma qb queue opaque|transparent|overlay|<number>
-//     #pragma qb shadowcaster on|off
+//     #pragma qb shadowcaster on|off        #pragma qb offset FACTOR UNITS  (depth offset)
 //     #pragma qb default NAME x [y z w]     #pragma qb default NAME white|black   (textures)
 // Compile errors are reported as "shaders/NAME.frag:LINE: message", with the line of the file
 // (or included file) that holds it.
@@ -44,6 +44,7 @@ struct RenderState {
     bool zwrite = true;
     int queue = RenderQueue::Opaque;
     bool shadowCaster = true;
+    float offsetFactor = 0, offsetUnits = 0;   ///< depth offset: slope factor and constant units
     bool operator==(const RenderState&) const = default;
 };
 
