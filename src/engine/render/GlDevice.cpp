@@ -6,6 +6,11 @@
 // property values when the material or block changed, the model matrix with every draw.
 #include <epoxy/gl.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -613,9 +618,29 @@ private:
     int blend_ = 0, zwrite_ = 1, ztest_ = 0, cull_ = 0, mirrored_ = 0;
     float offsetFactor_ = 0, offsetUnits_ = 0;
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under the leak checker: the GL driver keeps a few allocations of its own until the process
+// ends, and unloading it at shutdown would leave them unreferenced (reported as leaks from an
+// unknown module). Keep every library loaded so far resident instead.
+void KeepDriverResident() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#else
+void KeepDriverResident() {}
+#endif
 }  // namespace
 
 std::unique_ptr<RenderDevice> CreateGlDevice() {
+    KeepDriverResident();
     if (!glGetString(GL_VERSION)) {
         QB_WARN("Render", "no GL context is current; no GPU device");
         return nullptr;
