@@ -7,6 +7,7 @@
 #include "engine/render/Registry.h"
 #include "engine/render/Texture.h"
 
+Camera::~Camera() { Registry<Camera>::Remove(this, registryIndex_); }
 void Camera::OnEnable() { Registry<Camera>::Add(this, registryIndex_); }
 void Camera::OnDisable() { Registry<Camera>::Remove(this, registryIndex_); }
 

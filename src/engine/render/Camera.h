@@ -22,6 +22,7 @@ struct Ray {
 
 class Camera final : public Component {
 public:
+    ~Camera() override;
     void OnEnable() override;
     void OnDisable() override;
 

@@ -32,6 +32,20 @@ void CommandBuffer::SetViewProjection(const glm::mat4& view, const glm::mat4& pr
     commands_.push_back(std::move(c));
 }
 
+void CommandBuffer::SetScissor(glm::ivec4 rect) {
+    Command c;
+    c.op = Op::Scissor;
+    c.colour = true;
+    c.value = glm::vec4(rect);
+    commands_.push_back(std::move(c));
+}
+
+void CommandBuffer::ClearScissor() {
+    Command c;
+    c.op = Op::Scissor;
+    commands_.push_back(std::move(c));
+}
+
 void CommandBuffer::DrawMesh(const Mesh* mesh, const glm::mat4& matrix, const Material* material, int submesh,
                              const MaterialPropertyBlock* properties) {
     if (!mesh || !material) return;
@@ -130,12 +144,14 @@ void Graphics::Execute(const CommandBuffer& buffer) {
                 d->Draw(call);
                 break;
             }
+            case CommandBuffer::Op::Scissor: d->SetScissor(c.colour, glm::ivec4(c.value)); break;
             case CommandBuffer::Op::Blit:
                 DoBlit(*d, c.source.Get(), c.target, c.material);
                 passSet = false;
                 break;
         }
     }
+    d->SetScissor(false);
 }
 
 void Graphics::Blit(const Texture* source, RenderTarget* dest, const Material* material) {

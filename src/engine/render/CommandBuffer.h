@@ -29,6 +29,10 @@ public:
     void SetRenderTarget(RenderTarget* target);
     void ClearRenderTarget(bool depth, bool colour, glm::vec4 colourValue);
     void SetViewProjection(const glm::mat4& view, const glm::mat4& proj);
+    /// Draws and clears only inside `rect` (x, y, width, height in pixels from the target's
+    /// bottom-left) until ClearScissor, the next SetRenderTarget or the end of the buffer.
+    void SetScissor(glm::ivec4 rect);
+    void ClearScissor();
     void DrawMesh(const Mesh* mesh, const glm::mat4& matrix, const Material* material, int submesh = 0,
                   const MaterialPropertyBlock* properties = nullptr);
     /// Copies `source` into `dest` (null: the screen) through `material` (the plain copy when
@@ -37,11 +41,11 @@ public:
 
 private:
     friend class Graphics;
-    enum class Op { Target, Clear, ViewProj, Draw, Blit };
+    enum class Op { Target, Clear, ViewProj, Draw, Blit, Scissor };
     struct Command {
         Op op = Op::Draw;
         RenderTarget* target = nullptr;
-        bool depth = false, colour = false;
+        bool depth = false, colour = false;   ///< Scissor: colour = on
         glm::vec4 value{0};
         glm::mat4 a{1}, b{1};
         const Mesh* mesh = nullptr;

@@ -425,11 +425,25 @@ protected:
         glClear(bits);
     }
 
+    void ApplyScissor(bool on, glm::ivec4 r) override {
+        if (!on) {
+            glDisable(GL_SCISSOR_TEST);
+            return;
+        }
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(r.x, r.y, std::max(0, r.z), std::max(0, r.w));
+    }
+
     void ApplyState(const RenderState& s, bool mirrored) {
         if (static_cast<int>(s.blend) != blend_) {
             blend_ = static_cast<int>(s.blend);
+            glBlendEquation(s.blend == BlendMode::Max ? GL_MAX : GL_FUNC_ADD);
             switch (s.blend) {
                 case BlendMode::Off: glDisable(GL_BLEND); break;
+                case BlendMode::Max:
+                    glEnable(GL_BLEND);
+                    glBlendFunc(GL_ONE, GL_ONE);
+                    break;
                 case BlendMode::Alpha:
                     glEnable(GL_BLEND);
                     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

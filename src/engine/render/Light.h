@@ -14,6 +14,7 @@ enum class LightShadows : int32_t { None = 0, Hard = 1, Soft = 2 };
 
 class Light final : public Component {
 public:
+    ~Light() override;
     void OnEnable() override;
     void OnDisable() override;
 

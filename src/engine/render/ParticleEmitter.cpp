@@ -123,7 +123,8 @@ void ParticleEmitter::Collect(const ViewInfo& view, std::vector<DrawItem>& out) 
     if (particles_.empty() || view.shadowPass) return;
     size_t n = particles_.size();
     order_.resize(n);
-    std::vector<float> depth(n);
+    auto& depth = depth_;
+    depth.resize(n);
     for (size_t i = 0; i < n; ++i) {
         order_[i] = static_cast<uint32_t>(i);
         glm::vec3 w = ToWorld(particles_[i].position);

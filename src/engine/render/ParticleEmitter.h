@@ -100,6 +100,7 @@ private:
     bool playing_ = false;
     std::unique_ptr<Mesh> mesh_;
     std::vector<uint32_t> order_;
+    std::vector<float> depth_;
     std::vector<glm::vec3> verts_;
     std::vector<Color32> colours_;
     std::vector<glm::vec2> uvs_;

@@ -42,6 +42,7 @@ bool PostProfile::Active() const {
     return false;
 }
 
+PostVolume::~PostVolume() { Registry<PostVolume>::Remove(this, registryIndex_); }
 void PostVolume::OnEnable() { Registry<PostVolume>::Add(this, registryIndex_); }
 void PostVolume::OnDisable() { Registry<PostVolume>::Remove(this, registryIndex_); }
 

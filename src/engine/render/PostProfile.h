@@ -42,6 +42,7 @@ struct PostProfile {
 /// Puts a profile in force for every screen camera (all volumes are global).
 class PostVolume final : public Component {
 public:
+    ~PostVolume() override;
     void OnEnable() override;
     void OnDisable() override;
 

@@ -215,7 +215,16 @@ void RenderDevice::SetTarget(const RenderTarget* target, int screenWidth, int sc
     if (!target) screenSize_ = targetSize_;
     if (target != lastTarget_) ++stats_.stateChanges;
     lastTarget_ = target;
+    if (scissor_) SetScissor(false);
     BindTarget(target, slot, viewport);
+}
+
+void RenderDevice::SetScissor(bool on, glm::ivec4 rect) {
+    if (on == scissor_ && (!on || rect == scissorRect_)) return;
+    scissor_ = on;
+    scissorRect_ = rect;
+    ++stats_.stateChanges;
+    ApplyScissor(on, rect);
 }
 
 void RenderDevice::Clear(bool colour, bool depth, glm::vec4 value) {

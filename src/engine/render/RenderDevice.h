@@ -85,6 +85,9 @@ public:
     /// Null target: the screen of `screenWidth` × `screenHeight`. Viewport in pixels (x, y, w, h).
     void SetTarget(const RenderTarget* target, int screenWidth, int screenHeight, glm::ivec4 viewport);
     void Clear(bool colour, bool depth, glm::vec4 value);
+    /// Limits drawing and clearing to `rect` (x, y, w, h px from the bottom-left of the target)
+    /// until the next call or the next SetTarget (which lifts it).
+    void SetScissor(bool on, glm::ivec4 rect = {});
     void SetPass(const PassData& pass);
     const PassData& Pass() const { return pass_; }
     void Draw(const DrawCall& call);
@@ -132,6 +135,7 @@ protected:
     virtual void FreeSlot(uint32_t slot, Kind kind) = 0;
     virtual void BindTarget(const RenderTarget* target, uint32_t slot, glm::ivec4 viewport) = 0;
     virtual void ClearTarget(bool colour, bool depth, glm::vec4 value) = 0;
+    virtual void ApplyScissor(bool on, glm::ivec4 rect) = 0;
     virtual void Submit(const DrawCall& call, const Shader& shader, uint32_t program, uint32_t mesh, uint32_t first,
                         uint32_t count, bool mirrored) = 0;
     virtual bool Read(const RenderTarget* target, uint32_t slot, glm::ivec2 size, std::vector<uint8_t>& out) = 0;
@@ -168,6 +172,8 @@ private:
     uint64_t lastValues_ = 0;
     RenderState lastState_;
     bool lastMirrored_ = false;
+    bool scissor_ = false;
+    glm::ivec4 scissorRect_{0};
 };
 
 std::unique_ptr<RenderDevice> CreateGlDevice();     ///< null (logged) when no ES 3.0 context is current

@@ -113,19 +113,23 @@ void RenderSystem::Draw(const std::vector<Scene*>& scenes, int width, int height
     width = std::max(1, width);
     height = std::max(1, height);
 
-    std::vector<Camera*> cameras;
+    auto& cameras = cameras_;
+    cameras.clear();
     for (Camera* c : Registry<Camera>::Items())
         if (InScenes(c, scenes)) cameras.push_back(c);
     std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-    std::vector<Renderer*> renderers;
+    auto& renderers = renderers_;
+    renderers.clear();
     for (Renderer* r : Registry<Renderer>::Items())
         if (InScenes(r, scenes)) renderers.push_back(r);
-    std::vector<Light*> lights;
+    auto& lights = lights_;
+    lights.clear();
     for (Light* l : Registry<Light>::Items())
         if (InScenes(l, scenes) && l->intensity > 0) lights.push_back(l);
 
     // Prepare: which renderers some camera sees, then let each step (particles, skinning).
-    std::vector<std::pair<Frustum, uint32_t>> views;
+    auto& views = views_;
+    views.clear();
     for (Camera* c : cameras) views.emplace_back(Frustum::FromMatrix(c->ViewProjection()), c->cullingMask);
     for (Renderer* r : renderers) {
         Bounds b = r->WorldBounds();
@@ -140,7 +144,8 @@ void RenderSystem::Draw(const std::vector<Scene*>& scenes, int width, int height
     }
 
     // Spot lights with shadows or cookies, shadows first, then the brightest.
-    std::vector<Light*> spots;
+    auto& spots = spots_;
+    spots.clear();
     for (Light* l : lights)
         if (l->type == LightType::Spot && l->range > 0 &&
             ((l->shadows != LightShadows::None && l->shadowStrength > 0) || l->cookie))
@@ -150,7 +155,8 @@ void RenderSystem::Draw(const std::vector<Scene*>& scenes, int width, int height
         if (sa != sb) return sa;
         return a->intensity * Luminance(a->color) > b->intensity * Luminance(b->color);
     });
-    std::vector<Projector> projectors;
+    auto& projectors = projectors_;
+    projectors.clear();
     for (Light* l : spots) {
         if (projectors.size() >= PassData::MaxProjectors) break;
         Projector p;
@@ -256,7 +262,8 @@ void RenderSystem::DrawCamera(Camera& cam, const std::vector<Renderer*>& rendere
 
     // The brightest directional light, then spot and point lights the view can reach.
     Light* sun = nullptr;
-    std::vector<Light*> local;
+    auto& local = local_;
+    local.clear();
     for (Light* l : lights) {
         if (l->type == LightType::Directional) {
             if (!sun || l->intensity * Luminance(l->color) > sun->intensity * Luminance(sun->color)) sun = l;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/app/AppModule.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/PostProfile.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Renderer.h"
@@ -66,8 +67,14 @@ private:
     std::unique_ptr<Material> postMaterial_, shadowMaterial_;
     MaterialPropertyBlock postBlock_;
     PostProfile post_;
+    // reused every frame
     std::vector<DrawItem> items_;
     std::vector<uint32_t> order_;
+    std::vector<Camera*> cameras_;
+    std::vector<Renderer*> renderers_;
+    std::vector<Light*> lights_, spots_, local_;
+    std::vector<std::pair<Frustum, uint32_t>> views_;
+    std::vector<Projector> projectors_;
     // frame totals for --stats
     int64_t frames_ = 0, drawCallsTotal_ = 0, trianglesTotal_ = 0, stateChangesTotal_ = 0;
     int drawCallsMax_ = 0;

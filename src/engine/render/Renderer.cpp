@@ -6,6 +6,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Registry.h"
 
+Renderer::~Renderer() { Registry<Renderer>::Remove(this, registryIndex_); }
 void Renderer::OnEnable() { Registry<Renderer>::Add(this, registryIndex_); }
 void Renderer::OnDisable() { Registry<Renderer>::Remove(this, registryIndex_); }
 

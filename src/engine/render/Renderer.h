@@ -34,6 +34,7 @@ struct DrawItem {
 
 class Renderer : public Component {
 public:
+    ~Renderer() override;
     void OnEnable() override;
     void OnDisable() override;
 

@@ -128,7 +128,8 @@ struct Preprocessor {
         if (key == "blend") {
             static const std::map<std::string_view, BlendMode> modes = {
                 {"off", BlendMode::Off}, {"alpha", BlendMode::Alpha}, {"premultiplied", BlendMode::Premultiplied},
-                {"additive", BlendMode::Additive}, {"multiply", BlendMode::Multiply}};
+                {"additive", BlendMode::Additive}, {"multiply", BlendMode::Multiply},
+                {"max", BlendMode::Max}};
             auto it = modes.find(value);
             if (it == modes.end()) return Fail(file, line, fmt::format("unknown blend mode \"{}\"", value));
             state->blend = it->second;

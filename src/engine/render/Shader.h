@@ -3,7 +3,7 @@
 // The loader puts "#version 300 es" and the precision lines in front (a file must not carry
 // its own #version), resolves `#include "file"` from the same folder, and reads render state
 // from pragma lines, which it removes:
-//     #pragma qb blend off|alpha|premultiplied|additive|multiply
+//     #pragma qb blend off|alpha|premultiplied|additive|multiply|max
 //     #pragma qb zwrite on|off        #pragma qb ztest lequal|less|always
 //     #pragma qb cull back|front|off  #pragma qb queue opaque|transparent|overlay|<number>
 //     #pragma qb shadowcaster on|off        #pragma qb offset FACTOR UNITS  (depth offset)
@@ -26,7 +26,7 @@
 #include "engine/render/GpuHandle.h"
 #include "engine/render/PropertySheet.h"
 
-enum class BlendMode : int32_t { Off = 0, Alpha = 1, Premultiplied = 2, Additive = 3, Multiply = 4 };
+enum class BlendMode : int32_t { Off = 0, Alpha = 1, Premultiplied = 2, Additive = 3, Multiply = 4, Max = 5 };
 enum class CullMode : int32_t { Back = 0, Front = 1, Off = 2 };
 enum class DepthTest : int32_t { LessEqual = 0, Less = 1, Always = 2 };
 

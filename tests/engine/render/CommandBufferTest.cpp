@@ -114,6 +114,31 @@ TEST_F(CommandBuffers, TargetShownOnAQuadByACamera) {
     EXPECT_THAT(ReadScreen().At(int(s.x), int(s.y)), Rgb(glm::ivec4(51, 204, 102, 255)));
 }
 
+TEST_F(CommandBuffers, ScissorLimitsClearsAndDrawsUntilLifted) {
+    UseGl();
+    RenderTarget rt(16, 8, TextureFormat::RGBA8, false, "Masked");
+    Material m(Shader::Find("particle"));
+    auto quad = LeftHalf();
+    CommandBuffer cb;
+    cb.SetRenderTarget(&rt);
+    cb.ClearRenderTarget(true, true, {0, 0, 1, 1});
+    cb.SetScissor({0, 0, 16, 4});                      // the bottom half only
+    cb.ClearRenderTarget(true, true, {0, 1, 0, 1});
+    cb.DrawMesh(quad.get(), glm::mat4(1), &m);
+    Graphics::Execute(cb);
+    std::vector<uint8_t> px;
+    rt.ReadPixels(px);
+    EXPECT_EQ(Texel(px, 16, 2, 1), glm::ivec4(255, 0, 0, 255)) << "drawn inside";
+    EXPECT_EQ(Texel(px, 16, 12, 1), glm::ivec4(0, 255, 0, 255)) << "cleared inside";
+    EXPECT_EQ(Texel(px, 16, 2, 6), glm::ivec4(0, 0, 255, 255)) << "untouched outside";
+    CommandBuffer after;
+    after.SetRenderTarget(&rt);
+    after.ClearRenderTarget(true, true, {1, 1, 1, 1});
+    Graphics::Execute(after);
+    rt.ReadPixels(px);
+    EXPECT_EQ(Texel(px, 16, 2, 6), glm::ivec4(255, 255, 255, 255)) << "the next buffer starts unmasked";
+}
+
 TEST_F(CommandBuffers, WithoutADeviceNothingRunsAndNothingBreaks) {
     RenderTarget rt(4, 4, TextureFormat::RGBA8, false, "T");
     CommandBuffer cb;
