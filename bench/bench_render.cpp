@@ -63,7 +63,7 @@ struct HouseScene {
     }
     ~HouseScene() { scene.Clear(); }
 };
-}  // namespace
+}   // namespace
 
 static void BM_SubmitHouseScene(benchmark::State& state) {
     RenderSystem render(CreateNullDevice());

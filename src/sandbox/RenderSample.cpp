@@ -6,9 +6,9 @@
 //     sandbox --scene render
 // Everything moves with game time and every random draw is seeded, so a fixed time step
 // gives the same picture every run.
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
-#include <cmath>
 #include <memory>
 #include <numbers>
 
@@ -53,8 +53,11 @@ class Bender final : public Component {
 public:
     void Update() override {
         float t = static_cast<float>(Time::time);
-        if (fore) fore->SetLocalRotation(glm::angleAxis(glm::radians(20.0f + 55.0f * (0.5f + 0.5f * std::sin(t * 2.2f))), glm::vec3(0, 0, 1)));
-        if (upper) upper->SetLocalRotation(glm::angleAxis(glm::radians(-15.0f * std::sin(t * 1.1f)), glm::vec3(1, 0, 0)));
+        if (fore)
+            fore->SetLocalRotation(
+                glm::angleAxis(glm::radians(20.0f + 55.0f * (0.5f + 0.5f * std::sin(t * 2.2f))), glm::vec3(0, 0, 1)));
+        if (upper)
+            upper->SetLocalRotation(glm::angleAxis(glm::radians(-15.0f * std::sin(t * 1.1f)), glm::vec3(1, 0, 0)));
     }
     Node* upper = nullptr;
     Node* fore = nullptr;
@@ -107,7 +110,8 @@ public:
         commands.Clear();
         commands.SetRenderTarget(target);
         commands.ClearRenderTarget(true, true, {0.05f, 0.07f, 0.12f, 1});
-        commands.SetViewProjection(glm::mat4(1), Graphics::GpuProjection(glm::ortho(-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f), true));
+        commands.SetViewProjection(glm::mat4(1),
+                                   Graphics::GpuProjection(glm::ortho(-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f), true));
         glm::mat4 turn = glm::rotate(glm::mat4(1), static_cast<float>(Time::time) * 1.5f, glm::vec3(0, 0, 1));
         commands.DrawMesh(fan, turn, material);
         Graphics::Execute(commands);
@@ -183,7 +187,8 @@ std::unique_ptr<Texture> RoomLights() {
     return t;
 }
 
-MeshRenderer* Show(Scene& scene, const char* name, const Mesh* mesh, Material* m, glm::vec3 at, Node* parent = nullptr) {
+MeshRenderer* Show(Scene& scene, const char* name, const Mesh* mesh, Material* m, glm::vec3 at,
+                   Node* parent = nullptr) {
     Node* n = scene.CreateNode(name, parent);
     n->SetLocalPosition(at);
     auto* r = n->AddComponent<MeshRenderer>();
@@ -191,7 +196,7 @@ MeshRenderer* Show(Scene& scene, const char* name, const Mesh* mesh, Material* m
     r->SetMaterial(m);
     return r;
 }
-}  // namespace
+}   // namespace
 
 QB_SAMPLE(render) {
     auto* assets = scene.CreateNode("Assets")->AddComponent<ShowcaseAssets>();

@@ -32,23 +32,23 @@ public:
 
     // projection
     bool orthographic = false;
-    float fieldOfView = 60;         ///< degrees, vertical
-    float orthographicSize = 5;     ///< half the view height, m
+    float fieldOfView = 60;                  ///< degrees, vertical
+    float orthographicSize = 5;              ///< half the view height, m
     float nearClip = 0.3f, farClip = 1000;   ///< m
-    glm::vec4 viewport{0, 0, 1, 1}; ///< x, y, width, height as fractions of the target
+    glm::vec4 viewport{0, 0, 1, 1};          ///< x, y, width, height as fractions of the target
     // drawing
     CameraClear clearFlags = CameraClear::Color;
     glm::vec4 backgroundColor{0.07f, 0.08f, 0.1f, 1};
-    float depth = 0;                ///< drawing order: lower first
-    uint32_t cullingMask = 0xffffffffu;   ///< layers drawn
-    RenderTarget* targetTexture = nullptr; ///< null: the screen (with render scale and post effects)
+    float depth = 0;                         ///< drawing order: lower first
+    uint32_t cullingMask = 0xffffffffu;      ///< layers drawn
+    RenderTarget* targetTexture = nullptr;   ///< null: the screen (with render scale and post effects)
     bool main = false;
-    bool postProcessing = true;     ///< screen cameras: the post stack applies
+    bool postProcessing = true;   ///< screen cameras: the post stack applies
 
     /// Target width / height in pixels, after the viewport.
     float Aspect() const;
-    glm::ivec2 TargetPixels() const;   ///< size of the target (or screen), px
-    glm::mat4 ViewMatrix() const;      ///< world → view (looking down −z)
+    glm::ivec2 TargetPixels() const;      ///< size of the target (or screen), px
+    glm::mat4 ViewMatrix() const;         ///< world → view (looking down −z)
     glm::mat4 ProjectionMatrix() const;   ///< view → GL clip space
     glm::mat4 ViewProjection() const { return ProjectionMatrix() * ViewMatrix(); }
 

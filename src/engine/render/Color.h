@@ -24,4 +24,4 @@ namespace Colors {
 inline constexpr glm::vec4 White{1, 1, 1, 1};
 inline constexpr glm::vec4 Black{0, 0, 0, 1};
 inline constexpr glm::vec4 Clear{0, 0, 0, 0};
-}  // namespace Colors
+}   // namespace Colors

@@ -112,7 +112,7 @@ void DoBlit(RenderDevice& d, const Texture* source, RenderTarget* dest, const Ma
     call.block = &b.block;
     d.Draw(call);
 }
-}  // namespace
+}   // namespace
 
 void Graphics::Execute(const CommandBuffer& buffer) {
     RenderDevice* d = RenderDevice::Current();
@@ -121,34 +121,34 @@ void Graphics::Execute(const CommandBuffer& buffer) {
     bool passSet = false;
     for (auto& c : buffer.commands_) {
         switch (c.op) {
-            case CommandBuffer::Op::Target:
-                BindWhole(*d, c.target);
-                passSet = false;
-                break;
-            case CommandBuffer::Op::Clear: d->Clear(c.colour, c.depth, c.value); break;
-            case CommandBuffer::Op::ViewProj:
-                view = c.a;
-                proj = c.b;
-                passSet = false;
-                break;
-            case CommandBuffer::Op::Draw: {
-                if (!passSet) d->SetPass(FlatPass(*d, view, proj));
-                passSet = true;
-                DrawCall call;
-                call.mesh = c.mesh;
-                call.material = c.material;
-                call.submesh = c.submesh;
-                call.block = c.block.get();
-                call.model = c.a;
-                call.receiveShadows = false;
-                d->Draw(call);
-                break;
-            }
-            case CommandBuffer::Op::Scissor: d->SetScissor(c.colour, glm::ivec4(c.value)); break;
-            case CommandBuffer::Op::Blit:
-                DoBlit(*d, c.source.Get(), c.target, c.material);
-                passSet = false;
-                break;
+        case CommandBuffer::Op::Target:
+            BindWhole(*d, c.target);
+            passSet = false;
+            break;
+        case CommandBuffer::Op::Clear: d->Clear(c.colour, c.depth, c.value); break;
+        case CommandBuffer::Op::ViewProj:
+            view = c.a;
+            proj = c.b;
+            passSet = false;
+            break;
+        case CommandBuffer::Op::Draw: {
+            if (!passSet) d->SetPass(FlatPass(*d, view, proj));
+            passSet = true;
+            DrawCall call;
+            call.mesh = c.mesh;
+            call.material = c.material;
+            call.submesh = c.submesh;
+            call.block = c.block.get();
+            call.model = c.a;
+            call.receiveShadows = false;
+            d->Draw(call);
+            break;
+        }
+        case CommandBuffer::Op::Scissor: d->SetScissor(c.colour, glm::ivec4(c.value)); break;
+        case CommandBuffer::Op::Blit:
+            DoBlit(*d, c.source.Get(), c.target, c.material);
+            passSet = false;
+            break;
         }
     }
     d->SetScissor(false);

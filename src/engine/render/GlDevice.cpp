@@ -25,23 +25,59 @@
 
 namespace {
 enum class Builtin : uint8_t {
-    None, Model, NormalMatrix, Object, ViewProj, View, Proj, CameraPos, Time, Screen, Ambient, DirColor, DirDirection,
-    LightCount, LightPos, LightColor, LightDir, LightSpot, Projector, ShadowParams, ProjectorInfo,
-    ShadowMap0, ShadowMap1, Cookie0, Cookie1,
+    None,
+    Model,
+    NormalMatrix,
+    Object,
+    ViewProj,
+    View,
+    Proj,
+    CameraPos,
+    Time,
+    Screen,
+    Ambient,
+    DirColor,
+    DirDirection,
+    LightCount,
+    LightPos,
+    LightColor,
+    LightDir,
+    LightSpot,
+    Projector,
+    ShadowParams,
+    ProjectorInfo,
+    ShadowMap0,
+    ShadowMap1,
+    Cookie0,
+    Cookie1,
 };
 
 Builtin BuiltinOf(const std::string& n) {
     static const std::pair<const char*, Builtin> table[] = {
-        {"qb_Model", Builtin::Model}, {"qb_Object", Builtin::Object}, {"qb_NormalMatrix", Builtin::NormalMatrix}, {"qb_ViewProj", Builtin::ViewProj},
-        {"qb_View", Builtin::View}, {"qb_Proj", Builtin::Proj}, {"qb_CameraPos", Builtin::CameraPos},
-        {"qb_Time", Builtin::Time}, {"qb_Screen", Builtin::Screen}, {"qb_Ambient", Builtin::Ambient},
-        {"qb_DirColor", Builtin::DirColor}, {"qb_DirDirection", Builtin::DirDirection},
-        {"qb_LightCount", Builtin::LightCount}, {"qb_LightPos", Builtin::LightPos},
-        {"qb_LightColor", Builtin::LightColor}, {"qb_LightDir", Builtin::LightDir},
-        {"qb_LightSpot", Builtin::LightSpot}, {"qb_Projector", Builtin::Projector},
-        {"qb_ShadowParams", Builtin::ShadowParams}, {"qb_ProjectorInfo", Builtin::ProjectorInfo},
-        {"qb_ShadowMap0", Builtin::ShadowMap0}, {"qb_ShadowMap1", Builtin::ShadowMap1},
-        {"qb_Cookie0", Builtin::Cookie0}, {"qb_Cookie1", Builtin::Cookie1},
+        {"qb_Model", Builtin::Model},
+        {"qb_Object", Builtin::Object},
+        {"qb_NormalMatrix", Builtin::NormalMatrix},
+        {"qb_ViewProj", Builtin::ViewProj},
+        {"qb_View", Builtin::View},
+        {"qb_Proj", Builtin::Proj},
+        {"qb_CameraPos", Builtin::CameraPos},
+        {"qb_Time", Builtin::Time},
+        {"qb_Screen", Builtin::Screen},
+        {"qb_Ambient", Builtin::Ambient},
+        {"qb_DirColor", Builtin::DirColor},
+        {"qb_DirDirection", Builtin::DirDirection},
+        {"qb_LightCount", Builtin::LightCount},
+        {"qb_LightPos", Builtin::LightPos},
+        {"qb_LightColor", Builtin::LightColor},
+        {"qb_LightDir", Builtin::LightDir},
+        {"qb_LightSpot", Builtin::LightSpot},
+        {"qb_Projector", Builtin::Projector},
+        {"qb_ShadowParams", Builtin::ShadowParams},
+        {"qb_ProjectorInfo", Builtin::ProjectorInfo},
+        {"qb_ShadowMap0", Builtin::ShadowMap0},
+        {"qb_ShadowMap1", Builtin::ShadowMap1},
+        {"qb_Cookie0", Builtin::Cookie0},
+        {"qb_Cookie1", Builtin::Cookie1},
     };
     for (auto& [name, b] : table)
         if (n == name) return b;
@@ -289,12 +325,12 @@ protected:
     static void Formats(TextureFormat f, GLint& internal, GLenum& format, GLenum& type) {
         type = GL_UNSIGNED_BYTE;
         switch (f) {
-            case TextureFormat::RG8: internal = GL_RG8, format = GL_RG; break;
-            case TextureFormat::R8: internal = GL_R8, format = GL_RED; break;
-            case TextureFormat::Depth:
-                internal = GL_DEPTH_COMPONENT24, format = GL_DEPTH_COMPONENT, type = GL_UNSIGNED_INT;
-                break;
-            default: internal = GL_RGBA8, format = GL_RGBA; break;
+        case TextureFormat::RG8: internal = GL_RG8, format = GL_RG; break;
+        case TextureFormat::R8: internal = GL_R8, format = GL_RED; break;
+        case TextureFormat::Depth:
+            internal = GL_DEPTH_COMPONENT24, format = GL_DEPTH_COMPONENT, type = GL_UNSIGNED_INT;
+            break;
+        default: internal = GL_RGBA8, format = GL_RGBA; break;
         }
     }
 
@@ -322,7 +358,9 @@ protected:
                                                      : GL_LINEAR_MIPMAP_LINEAR;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
-        GLint wrap = t.wrap == WrapMode::Clamp ? GL_CLAMP_TO_EDGE : t.wrap == WrapMode::Mirror ? GL_MIRRORED_REPEAT : GL_REPEAT;
+        GLint wrap = t.wrap == WrapMode::Clamp    ? GL_CLAMP_TO_EDGE
+                     : t.wrap == WrapMode::Mirror ? GL_MIRRORED_REPEAT
+                                                  : GL_REPEAT;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, depth ? GL_CLAMP_TO_EDGE : wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, depth ? GL_CLAMP_TO_EDGE : wrap);
         if (depth) {
@@ -351,44 +389,45 @@ protected:
         }
         GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
         if (status != GL_FRAMEBUFFER_COMPLETE)
-            QB_WARN("Render", "render target \"{}\" is incomplete (0x{:x}); drawing into it does nothing", t.name, status);
+            QB_WARN("Render", "render target \"{}\" is incomplete (0x{:x}); drawing into it does nothing", t.name,
+                    status);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     }
 
     void FreeSlot(uint32_t slot, Kind kind) override {
         switch (kind) {
-            case Kind::Program:
-                if (slot < programs_.size() && programs_[slot].id) {
-                    if (current_ == programs_[slot].id) glUseProgram(0), current_ = 0;
-                    glDeleteProgram(programs_[slot].id);
-                    programs_[slot] = Program{};
+        case Kind::Program:
+            if (slot < programs_.size() && programs_[slot].id) {
+                if (current_ == programs_[slot].id) glUseProgram(0), current_ = 0;
+                glDeleteProgram(programs_[slot].id);
+                programs_[slot] = Program{};
+            }
+            break;
+        case Kind::Mesh:
+            if (slot < meshes_.size() && meshes_[slot].vao) {
+                MeshGl& g = meshes_[slot];
+                if (vao_ == g.vao) glBindVertexArray(0), vao_ = 0;
+                glDeleteVertexArrays(1, &g.vao);
+                glDeleteBuffers(1, &g.vbo);
+                glDeleteBuffers(1, &g.ibo);
+                g = MeshGl{};
+            }
+            break;
+        case Kind::Texture:
+            if (slot < textures_.size() && textures_[slot].texture) {
+                TextureGl& g = textures_[slot];
+                for (auto& b : bound_)
+                    if (b == g.texture) b = 0;
+                if (g.framebuffer) {
+                    if (framebuffer_ == g.framebuffer) glBindFramebuffer(GL_FRAMEBUFFER, 0), framebuffer_ = 0;
+                    glDeleteFramebuffers(1, &g.framebuffer);
                 }
-                break;
-            case Kind::Mesh:
-                if (slot < meshes_.size() && meshes_[slot].vao) {
-                    MeshGl& g = meshes_[slot];
-                    if (vao_ == g.vao) glBindVertexArray(0), vao_ = 0;
-                    glDeleteVertexArrays(1, &g.vao);
-                    glDeleteBuffers(1, &g.vbo);
-                    glDeleteBuffers(1, &g.ibo);
-                    g = MeshGl{};
-                }
-                break;
-            case Kind::Texture:
-                if (slot < textures_.size() && textures_[slot].texture) {
-                    TextureGl& g = textures_[slot];
-                    for (auto& b : bound_)
-                        if (b == g.texture) b = 0;
-                    if (g.framebuffer) {
-                        if (framebuffer_ == g.framebuffer) glBindFramebuffer(GL_FRAMEBUFFER, 0), framebuffer_ = 0;
-                        glDeleteFramebuffers(1, &g.framebuffer);
-                    }
-                    if (g.depth) glDeleteRenderbuffers(1, &g.depth);
-                    glDeleteTextures(1, &g.texture);
-                    g = TextureGl{};
-                }
-                break;
-            case Kind::Free: break;
+                if (g.depth) glDeleteRenderbuffers(1, &g.depth);
+                glDeleteTextures(1, &g.texture);
+                g = TextureGl{};
+            }
+            break;
+        case Kind::Free: break;
         }
     }
 
@@ -439,27 +478,27 @@ protected:
             blend_ = static_cast<int>(s.blend);
             glBlendEquation(s.blend == BlendMode::Max ? GL_MAX : GL_FUNC_ADD);
             switch (s.blend) {
-                case BlendMode::Off: glDisable(GL_BLEND); break;
-                case BlendMode::Max:
-                    glEnable(GL_BLEND);
-                    glBlendFunc(GL_ONE, GL_ONE);
-                    break;
-                case BlendMode::Alpha:
-                    glEnable(GL_BLEND);
-                    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-                    break;
-                case BlendMode::Premultiplied:
-                    glEnable(GL_BLEND);
-                    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-                    break;
-                case BlendMode::Additive:
-                    glEnable(GL_BLEND);
-                    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-                    break;
-                case BlendMode::Multiply:
-                    glEnable(GL_BLEND);
-                    glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
-                    break;
+            case BlendMode::Off: glDisable(GL_BLEND); break;
+            case BlendMode::Max:
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_ONE, GL_ONE);
+                break;
+            case BlendMode::Alpha:
+                glEnable(GL_BLEND);
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                break;
+            case BlendMode::Premultiplied:
+                glEnable(GL_BLEND);
+                glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                break;
+            case BlendMode::Additive:
+                glEnable(GL_BLEND);
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+                break;
+            case BlendMode::Multiply:
+                glEnable(GL_BLEND);
+                glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
+                break;
             }
         }
         if (static_cast<int>(s.zwrite) != zwrite_) {
@@ -512,18 +551,18 @@ protected:
     void SendProperty(const Uniform& u, const PropertyValue* v) {
         glm::vec4 x = v && (v->type == PropertyType::Float || v->type == PropertyType::Vector) ? v->v : glm::vec4(0);
         switch (u.type) {
-            case GL_FLOAT: glUniform1f(u.location, x.x); break;
-            case GL_FLOAT_VEC2: glUniform2f(u.location, x.x, x.y); break;
-            case GL_FLOAT_VEC3: glUniform3f(u.location, x.x, x.y, x.z); break;
-            case GL_FLOAT_VEC4: glUniform4f(u.location, x.x, x.y, x.z, x.w); break;
-            case GL_INT:
-            case GL_BOOL: glUniform1i(u.location, static_cast<GLint>(x.x)); break;
-            case GL_FLOAT_MAT4: {
-                glm::mat4 m = v && v->type == PropertyType::Matrix ? v->m : glm::mat4(1);
-                glUniformMatrix4fv(u.location, 1, GL_FALSE, glm::value_ptr(m));
-                break;
-            }
-            default: break;
+        case GL_FLOAT: glUniform1f(u.location, x.x); break;
+        case GL_FLOAT_VEC2: glUniform2f(u.location, x.x, x.y); break;
+        case GL_FLOAT_VEC3: glUniform3f(u.location, x.x, x.y, x.z); break;
+        case GL_FLOAT_VEC4: glUniform4f(u.location, x.x, x.y, x.z, x.w); break;
+        case GL_INT:
+        case GL_BOOL: glUniform1i(u.location, static_cast<GLint>(x.x)); break;
+        case GL_FLOAT_MAT4: {
+            glm::mat4 m = v && v->type == PropertyType::Matrix ? v->m : glm::mat4(1);
+            glUniformMatrix4fv(u.location, 1, GL_FALSE, glm::value_ptr(m));
+            break;
+        }
+        default: break;
         }
     }
 
@@ -531,26 +570,26 @@ protected:
         const PassData& p = pass_;
         auto n = [&](int max) { return std::min<GLsizei>(u.size, max); };
         switch (u.builtin) {
-            case Builtin::ViewProj: glUniformMatrix4fv(u.location, 1, GL_FALSE, glm::value_ptr(p.viewProj)); break;
-            case Builtin::View: glUniformMatrix4fv(u.location, 1, GL_FALSE, glm::value_ptr(p.view)); break;
-            case Builtin::Proj: glUniformMatrix4fv(u.location, 1, GL_FALSE, glm::value_ptr(p.proj)); break;
-            case Builtin::CameraPos: glUniform4fv(u.location, 1, glm::value_ptr(p.cameraPos)); break;
-            case Builtin::Time: glUniform4fv(u.location, 1, glm::value_ptr(p.time)); break;
-            case Builtin::Screen: glUniform4fv(u.location, 1, glm::value_ptr(p.screen)); break;
-            case Builtin::Ambient: glUniform4fv(u.location, 1, glm::value_ptr(p.ambient)); break;
-            case Builtin::DirColor: glUniform4fv(u.location, 1, glm::value_ptr(p.dirColor)); break;
-            case Builtin::DirDirection: glUniform4fv(u.location, 1, glm::value_ptr(p.dirDirection)); break;
-            case Builtin::LightCount: glUniform1i(u.location, std::min(p.lightCount, PassData::MaxLights)); break;
-            case Builtin::LightPos: glUniform4fv(u.location, n(PassData::MaxLights), &p.lightPos[0].x); break;
-            case Builtin::LightColor: glUniform4fv(u.location, n(PassData::MaxLights), &p.lightColor[0].x); break;
-            case Builtin::LightDir: glUniform4fv(u.location, n(PassData::MaxLights), &p.lightDir[0].x); break;
-            case Builtin::LightSpot: glUniform4fv(u.location, n(PassData::MaxLights), &p.lightSpot[0].x); break;
-            case Builtin::Projector:
-                glUniformMatrix4fv(u.location, n(PassData::MaxProjectors), GL_FALSE, &p.projector[0][0][0]);
-                break;
-            case Builtin::ShadowParams: glUniform4fv(u.location, n(PassData::MaxProjectors), &p.shadowParams[0].x); break;
-            case Builtin::ProjectorInfo: glUniform4fv(u.location, n(PassData::MaxProjectors), &p.projectorInfo[0].x); break;
-            default: break;
+        case Builtin::ViewProj: glUniformMatrix4fv(u.location, 1, GL_FALSE, glm::value_ptr(p.viewProj)); break;
+        case Builtin::View: glUniformMatrix4fv(u.location, 1, GL_FALSE, glm::value_ptr(p.view)); break;
+        case Builtin::Proj: glUniformMatrix4fv(u.location, 1, GL_FALSE, glm::value_ptr(p.proj)); break;
+        case Builtin::CameraPos: glUniform4fv(u.location, 1, glm::value_ptr(p.cameraPos)); break;
+        case Builtin::Time: glUniform4fv(u.location, 1, glm::value_ptr(p.time)); break;
+        case Builtin::Screen: glUniform4fv(u.location, 1, glm::value_ptr(p.screen)); break;
+        case Builtin::Ambient: glUniform4fv(u.location, 1, glm::value_ptr(p.ambient)); break;
+        case Builtin::DirColor: glUniform4fv(u.location, 1, glm::value_ptr(p.dirColor)); break;
+        case Builtin::DirDirection: glUniform4fv(u.location, 1, glm::value_ptr(p.dirDirection)); break;
+        case Builtin::LightCount: glUniform1i(u.location, std::min(p.lightCount, PassData::MaxLights)); break;
+        case Builtin::LightPos: glUniform4fv(u.location, n(PassData::MaxLights), &p.lightPos[0].x); break;
+        case Builtin::LightColor: glUniform4fv(u.location, n(PassData::MaxLights), &p.lightColor[0].x); break;
+        case Builtin::LightDir: glUniform4fv(u.location, n(PassData::MaxLights), &p.lightDir[0].x); break;
+        case Builtin::LightSpot: glUniform4fv(u.location, n(PassData::MaxLights), &p.lightSpot[0].x); break;
+        case Builtin::Projector:
+            glUniformMatrix4fv(u.location, n(PassData::MaxProjectors), GL_FALSE, &p.projector[0][0][0]);
+            break;
+        case Builtin::ShadowParams: glUniform4fv(u.location, n(PassData::MaxProjectors), &p.shadowParams[0].x); break;
+        case Builtin::ProjectorInfo: glUniform4fv(u.location, n(PassData::MaxProjectors), &p.projectorInfo[0].x); break;
+        default: break;
         }
     }
 
@@ -572,33 +611,33 @@ protected:
         p.values = values;
         for (const Uniform& u : p.uniforms) {
             switch (u.builtin) {
-                case Builtin::None:
-                    if (u.unit >= 0) {
-                        BindTexture(u.unit, TextureName(ResolveTexture(u.id, call, shader)));
-                    } else if (newValues) {
-                        SendProperty(u, Resolve(u.id, call, shader));
-                    }
-                    break;
-                case Builtin::Model: glUniformMatrix4fv(u.location, 1, GL_FALSE, glm::value_ptr(call.model)); break;
-                case Builtin::Object: glUniform4f(u.location, call.receiveShadows ? 1.0f : 0.0f, 0, 0, 0); break;
-                case Builtin::NormalMatrix: {
-                    glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(call.model)));
-                    glUniformMatrix3fv(u.location, 1, GL_FALSE, glm::value_ptr(nm));
-                    break;
+            case Builtin::None:
+                if (u.unit >= 0) {
+                    BindTexture(u.unit, TextureName(ResolveTexture(u.id, call, shader)));
+                } else if (newValues) {
+                    SendProperty(u, Resolve(u.id, call, shader));
                 }
-                case Builtin::ShadowMap0:
-                case Builtin::ShadowMap1: {
-                    const RenderTarget* map = pass_.shadowMap[u.builtin == Builtin::ShadowMap0 ? 0 : 1];
-                    BindTexture(u.unit, map ? TextureName(static_cast<const Texture*>(map)) : noShadow_);
-                    break;
-                }
-                case Builtin::Cookie0:
-                case Builtin::Cookie1:
-                    BindTexture(u.unit, TextureName(pass_.cookie[u.builtin == Builtin::Cookie0 ? 0 : 1]));
-                    break;
-                default:
-                    if (newPass) SendPass(u);
-                    break;
+                break;
+            case Builtin::Model: glUniformMatrix4fv(u.location, 1, GL_FALSE, glm::value_ptr(call.model)); break;
+            case Builtin::Object: glUniform4f(u.location, call.receiveShadows ? 1.0f : 0.0f, 0, 0, 0); break;
+            case Builtin::NormalMatrix: {
+                glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(call.model)));
+                glUniformMatrix3fv(u.location, 1, GL_FALSE, glm::value_ptr(nm));
+                break;
+            }
+            case Builtin::ShadowMap0:
+            case Builtin::ShadowMap1: {
+                const RenderTarget* map = pass_.shadowMap[u.builtin == Builtin::ShadowMap0 ? 0 : 1];
+                BindTexture(u.unit, map ? TextureName(static_cast<const Texture*>(map)) : noShadow_);
+                break;
+            }
+            case Builtin::Cookie0:
+            case Builtin::Cookie1:
+                BindTexture(u.unit, TextureName(pass_.cookie[u.builtin == Builtin::Cookie0 ? 0 : 1]));
+                break;
+            default:
+                if (newPass) SendPass(u);
+                break;
             }
         }
         if (vao_ != m.vao) {
@@ -651,7 +690,7 @@ void KeepDriverResident() {
 #else
 void KeepDriverResident() {}
 #endif
-}  // namespace
+}   // namespace
 
 std::unique_ptr<RenderDevice> CreateGlDevice() {
     KeepDriverResident();

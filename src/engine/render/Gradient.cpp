@@ -30,7 +30,7 @@ auto Sample(const std::vector<Key>& keys, float t, Get get) {
         }
     return get(keys.back());
 }
-}  // namespace
+}   // namespace
 
 glm::vec4 Gradient::Evaluate(float t) const {
     glm::vec3 c = Sample(colors_, t, [](const GradientColorKey& k) { return k.color; });
@@ -41,9 +41,9 @@ glm::vec4 Gradient::Evaluate(float t) const {
 float LifeCurve::Evaluate(float t) const {
     t = std::clamp(t, 0.0f, 1.0f);
     switch (shape) {
-        case Shape::Constant: return from;
-        case Shape::Linear: return from + (to - from) * t;
-        case Shape::EaseInOut: return from + (to - from) * (t * t * (3 - 2 * t));
+    case Shape::Constant: return from;
+    case Shape::Linear: return from + (to - from) * t;
+    case Shape::EaseInOut: return from + (to - from) * (t * t * (3 - 2 * t));
     }
     return from;
 }

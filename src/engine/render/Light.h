@@ -20,19 +20,19 @@ public:
 
     LightType type = LightType::Point;
     glm::vec4 color{1, 1, 1, 1};
-    float intensity = 1;             ///< point and spot fall off with the inverse square of distance
-    float range = 10;                ///< m; nothing is lit beyond it
-    float spotAngle = 30;            ///< degrees, full outer cone
-    float innerSpotAngle = 21.8f;    ///< degrees, full cone of full strength
+    float intensity = 1;            ///< point and spot fall off with the inverse square of distance
+    float range = 10;               ///< m; nothing is lit beyond it
+    float spotAngle = 30;           ///< degrees, full outer cone
+    float innerSpotAngle = 21.8f;   ///< degrees, full cone of full strength
     uint32_t cullingMask = 0xffffffffu;
     // shadows (spot lights)
     LightShadows shadows = LightShadows::None;
-    float shadowStrength = 1;        ///< 0..1
-    float shadowNearPlane = 0.2f;    ///< m
-    float shadowBias = 0.05f;        ///< along the light, in shadow-map texels
-    float shadowNormalBias = 0.4f;   ///< along the surface normal, in shadow-map texels
-    int shadowResolution = 1024;     ///< px
-    const Texture* cookie = nullptr; ///< spot lights: projected over the cone (white lets all through)
+    float shadowStrength = 1;          ///< 0..1
+    float shadowNearPlane = 0.2f;      ///< m
+    float shadowBias = 0.05f;          ///< along the light, in shadow-map texels
+    float shadowNormalBias = 0.4f;     ///< along the surface normal, in shadow-map texels
+    int shadowResolution = 1024;       ///< px
+    const Texture* cookie = nullptr;   ///< spot lights: projected over the cone (white lets all through)
 
 private:
     template <typename T>

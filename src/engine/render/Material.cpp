@@ -5,7 +5,7 @@ uint64_t NextSerial() {
     static uint64_t serial = 0;
     return ++serial;
 }
-}  // namespace
+}   // namespace
 
 Material::Material(const Shader* shader, std::string materialName)
     : name(std::move(materialName)), serial_(NextSerial()), shader_(shader ? shader : Shader::ErrorShader()) {}

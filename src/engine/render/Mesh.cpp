@@ -10,7 +10,7 @@ uint64_t NextSerial() {
     static uint64_t serial = 0;
     return ++serial;
 }
-}  // namespace
+}   // namespace
 
 Mesh::Mesh(std::string meshName) : name(std::move(meshName)), serial_(NextSerial()) {}
 
@@ -96,8 +96,7 @@ void Mesh::SetTriangles(std::span<const uint32_t> indices, int submesh) {
 
 void Mesh::SetTriangles(std::span<const int32_t> indices, int submesh) {
     std::vector<uint32_t> u(indices.size());
-    for (size_t i = 0; i < indices.size(); ++i)
-        u[i] = indices[i] < 0 ? UINT32_MAX : static_cast<uint32_t>(indices[i]);
+    for (size_t i = 0; i < indices.size(); ++i) u[i] = indices[i] < 0 ? UINT32_MAX : static_cast<uint32_t>(indices[i]);
     SetTriangles(std::span<const uint32_t>(u), submesh);
 }
 

@@ -47,7 +47,7 @@ public:
     // streams
     void SetVertices(std::span<const glm::vec3> v);
     void SetNormals(std::span<const glm::vec3> n);
-    void SetTangents(std::span<const glm::vec4> t);   ///< xyz tangent, w handedness (±1)
+    void SetTangents(std::span<const glm::vec4> t);        ///< xyz tangent, w handedness (±1)
     void SetUvs(int set, std::span<const glm::vec2> uv);   ///< set 0..3
     void SetColors(std::span<const Color32> c);
     void SetBoneWeights(std::span<const BoneWeight> w);

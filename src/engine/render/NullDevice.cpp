@@ -24,6 +24,6 @@ protected:
         return false;
     }
 };
-}  // namespace
+}   // namespace
 
 std::unique_ptr<RenderDevice> CreateNullDevice() { return std::make_unique<NullDevice>(); }

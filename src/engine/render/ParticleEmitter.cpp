@@ -33,7 +33,8 @@ glm::vec3 ParticleEmitter::ToWorld(glm::vec3 p) const { return worldSpace ? p : 
 
 void ParticleEmitter::Spawn(const EmitParams& e) {
     if (static_cast<int>(particles_.size()) >= std::max(0, maxParticles)) return;
-    if (particles_.capacity() < static_cast<size_t>(maxParticles)) particles_.reserve(static_cast<size_t>(maxParticles));
+    if (particles_.capacity() < static_cast<size_t>(maxParticles))
+        particles_.reserve(static_cast<size_t>(maxParticles));
     Particle p;
     if (e.position) {
         p.position = *e.position;
@@ -89,7 +90,8 @@ void ParticleEmitter::Simulate(float dt) {
             // Smooth drift: three noise channels around the particle, scrolling with its age.
             float f = noiseFrequency, t = p.age * noiseScrollSpeed + p.noiseSeed;
             glm::vec3 q = p.position * f;
-            glm::vec3 n{Noise::Perlin(q.y + t, q.z), Noise::Perlin(q.z + 31.7f, q.x + t), Noise::Perlin(q.x - t, q.y + 57.3f)};
+            glm::vec3 n{Noise::Perlin(q.y + t, q.z), Noise::Perlin(q.z + 31.7f, q.x + t),
+                        Noise::Perlin(q.x - t, q.y + 57.3f)};
             p.position += (n * 2.0f - 1.0f) * noiseStrength * dt;
         }
         p.rotation += p.spin * dt;
@@ -102,7 +104,9 @@ glm::vec4 ParticleEmitter::ColorOf(const Particle& p) const {
     return p.color * colorOverLifetime.Evaluate(p.age / p.lifetime);
 }
 
-float ParticleEmitter::SizeOf(const Particle& p) const { return p.size * sizeOverLifetime.Evaluate(p.age / p.lifetime); }
+float ParticleEmitter::SizeOf(const Particle& p) const {
+    return p.size * sizeOverLifetime.Evaluate(p.age / p.lifetime);
+}
 
 Bounds ParticleEmitter::WorldBounds() const {
     if (particles_.empty()) return {GetNode().Position(), glm::vec3(0)};

@@ -21,7 +21,7 @@ struct Particle {
     float age = 0, lifetime = 1;
     float size = 1, rotation = 0, spin = 0;   ///< m, radians, radians per second
     glm::vec4 color{1};
-    int frame = 0;                            ///< texture sheet tile
+    int frame = 0;   ///< texture sheet tile
     float noiseSeed = 0;
 };
 
@@ -49,19 +49,19 @@ public:
     glm::vec2 startRotation{0, 0};     ///< radians
     glm::vec2 angularVelocity{0, 0};   ///< radians per second
     glm::vec4 startColor{1, 1, 1, 1};
-    float gravityModifier = 0;         ///< × 9.81 m/s² downwards
+    float gravityModifier = 0;   ///< × 9.81 m/s² downwards
     bool worldSpace = true;
     bool playOnAwake = false;
     // emission (off unless switched on)
     bool emission = false;
-    float rateOverTime = 0;            ///< particles per second while playing
-    glm::vec3 shapeBox{0};             ///< size of the box they start in, centred on the node
+    float rateOverTime = 0;   ///< particles per second while playing
+    glm::vec3 shapeBox{0};    ///< size of the box they start in, centred on the node
     // over lifetime
     LifeCurve sizeOverLifetime;
     Gradient colorOverLifetime;
     bool limitVelocity = false;
-    float speedLimit = 1;              ///< m/s
-    float dampen = 0;                  ///< share of the excess speed removed per 1/30 s
+    float speedLimit = 1;   ///< m/s
+    float dampen = 0;       ///< share of the excess speed removed per 1/30 s
     float noiseStrength = 0, noiseFrequency = 0.5f, noiseScrollSpeed = 0;
     // drawing
     int sheetTilesX = 1, sheetTilesY = 1;

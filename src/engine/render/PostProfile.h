@@ -11,21 +11,21 @@
 #include "engine/scene/Component.h"
 
 struct Vignette {
-    float intensity = 0;                ///< 0..1
-    float smoothness = 0.2f;            ///< 0..1
+    float intensity = 0;       ///< 0..1
+    float smoothness = 0.2f;   ///< 0..1
     glm::vec4 color{0, 0, 0, 1};
     glm::vec2 center{0.5f, 0.5f};
 };
 
 struct ChromaticAberration {
-    float intensity = 0;                ///< 0..1
+    float intensity = 0;   ///< 0..1
 };
 
 struct ColorAdjustments {
-    float postExposure = 0;             ///< stops
-    float contrast = 0;                 ///< −100..100
-    float saturation = 0;               ///< −100..100 (−100 grey)
-    glm::vec4 colorFilter{1, 1, 1, 1};  ///< multiplies the picture
+    float postExposure = 0;              ///< stops
+    float contrast = 0;                  ///< −100..100
+    float saturation = 0;                ///< −100..100 (−100 grey)
+    glm::vec4 colorFilter{1, 1, 1, 1};   ///< multiplies the picture
 };
 
 struct PostProfile {
@@ -46,9 +46,9 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    PostProfile* profile = nullptr;     ///< not owned
+    PostProfile* profile = nullptr;   ///< not owned
     float priority = 0;
-    float weight = 1;                   ///< 0..1
+    float weight = 1;   ///< 0..1
 
     /// The blend of every enabled volume (no effect when there is none).
     static PostProfile Resolve();

@@ -12,7 +12,7 @@ Names& N() {
     static Names n;
     return n;
 }
-}  // namespace
+}   // namespace
 
 int ShaderProperty::Id(std::string_view name) {
     auto& n = N();
@@ -52,7 +52,9 @@ PropertyValue& PropertySheet::Slot(int id, PropertyType type) {
 void PropertySheet::SetFloat(int id, float value) { Slot(id, PropertyType::Float).v = glm::vec4(value, 0, 0, 0); }
 void PropertySheet::SetVector(int id, glm::vec4 value) { Slot(id, PropertyType::Vector).v = value; }
 void PropertySheet::SetMatrix(int id, const glm::mat4& value) { Slot(id, PropertyType::Matrix).m = value; }
-void PropertySheet::SetTexture(int id, const Texture* value) { Slot(id, PropertyType::Texture).texture = Weak<const Texture>(value); }
+void PropertySheet::SetTexture(int id, const Texture* value) {
+    Slot(id, PropertyType::Texture).texture = Weak<const Texture>(value);
+}
 
 const PropertyValue* PropertySheet::Find(int id) const {
     for (auto& v : values_)

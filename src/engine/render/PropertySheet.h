@@ -17,14 +17,14 @@
 namespace ShaderProperty {
 int Id(std::string_view name);
 const std::string& Name(int id);
-}  // namespace ShaderProperty
+}   // namespace ShaderProperty
 
 enum class PropertyType : uint8_t { Float, Vector, Matrix, Texture };
 
 struct PropertyValue {
     int id = -1;
     PropertyType type = PropertyType::Float;
-    glm::vec4 v{0};        ///< a float in x
+    glm::vec4 v{0};   ///< a float in x
     glm::mat4 m{1};
     Weak<const Texture> texture;
 };
@@ -52,7 +52,9 @@ public:
     bool Has(std::string_view name) const { return Find(ShaderProperty::Id(name)) != nullptr; }
     float GetFloat(std::string_view name, float fallback = 0) const;
     glm::vec4 GetVector(std::string_view name, glm::vec4 fallback = glm::vec4(0)) const;
-    glm::vec4 GetColor(std::string_view name, glm::vec4 fallback = glm::vec4(1)) const { return GetVector(name, fallback); }
+    glm::vec4 GetColor(std::string_view name, glm::vec4 fallback = glm::vec4(1)) const {
+        return GetVector(name, fallback);
+    }
     glm::mat4 GetMatrix(std::string_view name, const glm::mat4& fallback = glm::mat4(1)) const;
     const Texture* GetTexture(std::string_view name) const;
 

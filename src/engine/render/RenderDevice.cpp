@@ -24,7 +24,7 @@ uint32_t NextSerial() {
     return ++serial;
 }
 int SamplerKey(const Texture& t) { return static_cast<int>(t.filter) * 4 + static_cast<int>(t.wrap); }
-}  // namespace
+}   // namespace
 
 void ReleaseGpuHandle(GpuHandle& handle) {
     if (!handle) return;
@@ -70,8 +70,8 @@ void RenderDevice::BeginFrame() {
 }
 
 bool RenderDevice::Valid(const GpuHandle& h) const {
-    return h.device == serial_ && h.index > 0 && h.index < slots_.size() && slots_[h.index].generation == h.generation &&
-           slots_[h.index].kind != Kind::Free;
+    return h.device == serial_ && h.index > 0 && h.index < slots_.size() &&
+           slots_[h.index].generation == h.generation && slots_[h.index].kind != Kind::Free;
 }
 
 uint32_t RenderDevice::Allocate(GpuHandle& h, Kind kind) {
@@ -134,8 +134,7 @@ bool RenderDevice::PrepareMesh(const Mesh& mesh) {
     MeshLayout layout;
     auto usable = [&](size_t n, const char* what) {
         if (n == static_cast<size_t>(vc)) return true;
-        if (n != 0 && fresh)
-            QB_WARN("Render", "mesh \"{}\": {} {} for {} vertices; left out", mesh.name, n, what, vc);
+        if (n != 0 && fresh) QB_WARN("Render", "mesh \"{}\": {} {} for {} vertices; left out", mesh.name, n, what, vc);
         return false;
     };
     layout.normal = usable(mesh.Normals().size(), "normals");

@@ -33,23 +33,24 @@ struct PassData {
     static constexpr int MaxProjectors = 2;   ///< spot lights with a shadow map or a cookie
 
     glm::mat4 view{1}, proj{1}, viewProj{1};
-    glm::vec4 cameraPos{0, 0, 0, 1};          ///< w: 1 perspective, 0 orthographic
-    glm::vec4 time{0};                        ///< game time, unscaled time, game dt, frame
-    glm::vec4 screen{1, 1, 1, 1};             ///< target width, height, 1/width, 1/height
-    glm::vec4 ambient{0};                     ///< rgb
-    glm::vec4 dirColor{0};                    ///< rgb × intensity
-    glm::vec4 dirDirection{0, -1, 0, 0};      ///< towards where the light goes
+    glm::vec4 cameraPos{0, 0, 0, 1};       ///< w: 1 perspective, 0 orthographic
+    glm::vec4 time{0};                     ///< game time, unscaled time, game dt, frame
+    glm::vec4 screen{1, 1, 1, 1};          ///< target width, height, 1/width, 1/height
+    glm::vec4 ambient{0};                  ///< rgb
+    glm::vec4 dirColor{0};                 ///< rgb × intensity
+    glm::vec4 dirDirection{0, -1, 0, 0};   ///< towards where the light goes
     int lightCount = 0;
-    glm::vec4 lightPos[MaxLights]{};          ///< xyz, w = range
-    glm::vec4 lightColor[MaxLights]{};        ///< rgb × intensity, w = 1 spot, 0 point
-    glm::vec4 lightDir[MaxLights]{};          ///< spot direction xyz
-    glm::vec4 lightSpot[MaxLights]{};         ///< cos outer half angle, cos inner, projector index or −1, 0
-    glm::mat4 projector[MaxProjectors]{};     ///< world → light clip space
-    glm::vec4 shadowParams[MaxProjectors]{};  ///< strength (0 none), soft (1/0), depth bias, normal bias (world units per texel)
-    glm::vec4 projectorInfo[MaxProjectors]{}; ///< has cookie (1/0), texel size, light index, 0
+    glm::vec4 lightPos[MaxLights]{};        ///< xyz, w = range
+    glm::vec4 lightColor[MaxLights]{};      ///< rgb × intensity, w = 1 spot, 0 point
+    glm::vec4 lightDir[MaxLights]{};        ///< spot direction xyz
+    glm::vec4 lightSpot[MaxLights]{};       ///< cos outer half angle, cos inner, projector index or −1, 0
+    glm::mat4 projector[MaxProjectors]{};   ///< world → light clip space
+    glm::vec4 shadowParams
+        [MaxProjectors]{};   ///< strength (0 none), soft (1/0), depth bias, normal bias (world units per texel)
+    glm::vec4 projectorInfo[MaxProjectors]{};   ///< has cookie (1/0), texel size, light index, 0
     const RenderTarget* shadowMap[MaxProjectors]{};
     const Texture* cookie[MaxProjectors]{};
-    uint64_t serial = 0;                      ///< set by the device
+    uint64_t serial = 0;   ///< set by the device
 };
 
 /// One mesh drawn with one material.
@@ -57,7 +58,7 @@ struct DrawCall {
     const Mesh* mesh = nullptr;
     int submesh = 0;
     const Material* material = nullptr;
-    const PropertySheet* block = nullptr;     ///< per-object overrides, may be null
+    const PropertySheet* block = nullptr;   ///< per-object overrides, may be null
     glm::mat4 model{1};
     const Shader* shaderOverride = nullptr;   ///< shadow pass: the depth shader with the material's values
     bool receiveShadows = true;               ///< qb_Object.x
@@ -119,10 +120,10 @@ protected:
         Kind kind = Kind::Free;
         int64_t bytes = 0;
         uint64_t version = 0;
-        int sampler = -1;      ///< filter and wrap as uploaded (textures)
-        MeshLayout layout;     ///< meshes
+        int sampler = -1;                                ///< filter and wrap as uploaded (textures)
+        MeshLayout layout;                               ///< meshes
         int64_t vertexCapacity = 0, indexCapacity = 0;   ///< bytes of storage (dynamic refills fit in it)
-        std::vector<uint32_t> ranges;   ///< meshes: first index and count per submesh
+        std::vector<uint32_t> ranges;                    ///< meshes: first index and count per submesh
     };
 
     // backend hooks
@@ -176,5 +177,5 @@ private:
     glm::ivec4 scissorRect_{0};
 };
 
-std::unique_ptr<RenderDevice> CreateGlDevice();     ///< null (logged) when no ES 3.0 context is current
+std::unique_ptr<RenderDevice> CreateGlDevice();   ///< null (logged) when no ES 3.0 context is current
 std::unique_ptr<RenderDevice> CreateNullDevice();

@@ -40,7 +40,7 @@ glm::vec4 TimeVector() {
     return {static_cast<float>(Time::time), static_cast<float>(Time::unscaledTime), Time::deltaTime,
             static_cast<float>(Time::frameCount)};
 }
-}  // namespace
+}   // namespace
 
 RenderSystem::RenderSystem(std::unique_ptr<RenderDevice> device) : device_(std::move(device)) {
     if (!device_) device_ = CreateNullDevice();
@@ -88,7 +88,9 @@ void RenderSystem::EndFrame() {
 }
 
 void RenderSystem::AddStats(nlohmann::json& stats) {
-    auto mean = [&](int64_t total) { return frames_ > 0 ? static_cast<int64_t>(std::llround(double(total) / frames_)) : 0; };
+    auto mean = [&](int64_t total) {
+        return frames_ > 0 ? static_cast<int64_t>(std::llround(double(total) / frames_)) : 0;
+    };
     auto mb = [](int64_t b) { return std::round(b / 1048576.0 * 10) / 10; };
     const RenderStats& last = Graphics::LastFrame();
     stats["draw_calls"] = mean(drawCallsTotal_);
@@ -163,7 +165,8 @@ void RenderSystem::Draw(const std::vector<Scene*>& scenes, int width, int height
         p.light = l;
         float fov = std::clamp(l->spotAngle, 1.0f, 170.0f);
         float n = std::clamp(l->shadowNearPlane, 0.01f, std::max(0.02f, l->range * 0.5f));
-        p.viewProj = glm::perspective(glm::radians(fov), 1.0f, n, std::max(l->range, n + 0.01f)) * PoseView(l->GetNode());
+        p.viewProj =
+            glm::perspective(glm::radians(fov), 1.0f, n, std::max(l->range, n + 0.01f)) * PoseView(l->GetNode());
         p.shadows = l->shadows != LightShadows::None && l->shadowStrength > 0;
         projectors.push_back(p);
     }
@@ -181,8 +184,7 @@ void RenderSystem::Draw(const std::vector<Scene*>& scenes, int width, int height
     if (offscreen) {
         int w = std::max(1, static_cast<int>(std::lround(width * scale)));
         int h = std::max(1, static_cast<int>(std::lround(height * scale)));
-        if (!sceneColor_)
-            sceneColor_ = std::make_unique<RenderTarget>(w, h, TextureFormat::RGBA8, true, "SceneColor");
+        if (!sceneColor_) sceneColor_ = std::make_unique<RenderTarget>(w, h, TextureFormat::RGBA8, true, "SceneColor");
         sceneColor_->Resize(w, h);
         sceneColor_->filter = FilterMode::Bilinear;
         screenTarget = sceneColor_.get();
@@ -200,7 +202,8 @@ void RenderSystem::DrawShadowMaps(const std::vector<Renderer*>& renderers, std::
         Light& l = *p.light;
         int res = std::clamp(l.shadowResolution, 128, 4096);
         auto& map = shadowMaps_[i];
-        if (!map) map = std::make_unique<RenderTarget>(res, res, TextureFormat::Depth, true, "ShadowMap" + std::to_string(i));
+        if (!map)
+            map = std::make_unique<RenderTarget>(res, res, TextureFormat::Depth, true, "ShadowMap" + std::to_string(i));
         map->Resize(res, res);
         map->filter = l.shadows == LightShadows::Soft ? FilterMode::Bilinear : FilterMode::Point;
         device_->SetTarget(map.get(), 0, 0, {0, 0, res, res});
@@ -324,7 +327,8 @@ void RenderSystem::DrawCamera(Camera& cam, const std::vector<Renderer*>& rendere
     info.orthographic = cam.orthographic;
     items_.clear();
     for (Renderer* r : renderers)
-        if (LayerIn(cam.cullingMask, r->GetNode().Layer()) && frustum.Intersects(r->WorldBounds())) r->Collect(info, items_);
+        if (LayerIn(cam.cullingMask, r->GetNode().Layer()) && frustum.Intersects(r->WorldBounds()))
+            r->Collect(info, items_);
     DrawItems(items_, nullptr);
 }
 
@@ -367,12 +371,14 @@ void RenderSystem::Composite(int width, int height) {
     ColorAdjustments c = post_.colorAdjustments.value_or(ColorAdjustments{});
     postBlock_.Clear();
     postBlock_.SetTexture("_MainTex", sceneColor_.get());
-    postBlock_.SetVector("_Vignette", {std::clamp(v.intensity, 0.0f, 1.0f), std::clamp(v.smoothness, 0.01f, 1.0f), 0, 0});
+    postBlock_.SetVector("_Vignette",
+                         {std::clamp(v.intensity, 0.0f, 1.0f), std::clamp(v.smoothness, 0.01f, 1.0f), 0, 0});
     postBlock_.SetVector("_VignetteCenter", {v.center.x, v.center.y, 0, 0});
     postBlock_.SetColor("_VignetteColor", v.color);
     postBlock_.SetFloat("_Aberration", std::clamp(ca.intensity, 0.0f, 1.0f));
-    postBlock_.SetVector("_ColorAdjust", {std::exp2(c.postExposure), std::clamp(c.contrast, -100.0f, 100.0f) / 100.0f + 1.0f,
-                                          std::clamp(c.saturation, -100.0f, 100.0f) / 100.0f + 1.0f, 0});
+    postBlock_.SetVector("_ColorAdjust",
+                         {std::exp2(c.postExposure), std::clamp(c.contrast, -100.0f, 100.0f) / 100.0f + 1.0f,
+                          std::clamp(c.saturation, -100.0f, 100.0f) / 100.0f + 1.0f, 0});
     postBlock_.SetColor("_ColorFilter", c.colorFilter);
     DrawCall call;
     call.mesh = Graphics::FullscreenTriangle();

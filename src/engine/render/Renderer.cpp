@@ -27,7 +27,8 @@ void Renderer::CollectMesh(const Mesh* m, const glm::mat4& model, const ViewInfo
     if (!m || materials.empty()) return;
     int subs = m->SubMeshCount();
     glm::vec3 centre = glm::vec3(model * glm::vec4(m->GetBounds().center, 1));
-    float distance = view.orthographic ? glm::dot(centre - view.position, view.forward) : glm::length(centre - view.position);
+    float distance =
+        view.orthographic ? glm::dot(centre - view.position, view.forward) : glm::length(centre - view.position);
     for (int i = 0; i < subs; ++i) {
         Material* mat = materials[std::min(static_cast<size_t>(i), materials.size() - 1)];
         if (!mat) continue;

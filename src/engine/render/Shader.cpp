@@ -126,10 +126,12 @@ struct Preprocessor {
             return Fail(file, line, fmt::format("\"{}\" wants on or off, not \"{}\"", key, value));
         };
         if (key == "blend") {
-            static const std::map<std::string_view, BlendMode> modes = {
-                {"off", BlendMode::Off}, {"alpha", BlendMode::Alpha}, {"premultiplied", BlendMode::Premultiplied},
-                {"additive", BlendMode::Additive}, {"multiply", BlendMode::Multiply},
-                {"max", BlendMode::Max}};
+            static const std::map<std::string_view, BlendMode> modes = {{"off", BlendMode::Off},
+                                                                        {"alpha", BlendMode::Alpha},
+                                                                        {"premultiplied", BlendMode::Premultiplied},
+                                                                        {"additive", BlendMode::Additive},
+                                                                        {"multiply", BlendMode::Multiply},
+                                                                        {"max", BlendMode::Max}};
             auto it = modes.find(value);
             if (it == modes.end()) return Fail(file, line, fmt::format("unknown blend mode \"{}\"", value));
             state->blend = it->second;
@@ -178,37 +180,37 @@ struct Preprocessor {
     }
 
     bool Line(std::string_view raw, const std::string& file, int fileLine, int depth) {
-            std::string_view line = Trim(raw);
-            if (line.starts_with("#include")) {
-                auto rest = Trim(line.substr(8));
-                if (rest.size() < 2 || rest.front() != '"' || rest.back() != '"')
-                    return Fail(file, fileLine, "#include wants a quoted file name");
-                std::string name(rest.substr(1, rest.size() - 2));
-                if (depth >= kMaxIncludeDepth) return Fail(file, fileLine, "includes nested too deep");
-                Emit("", file, fileLine);
-                if (std::find(included.begin(), included.end(), name) != included.end()) return true;
-                included.push_back(name);
-                auto body = Resources::ReadContentFile("shaders/" + name);
-                if (!body) return Fail(file, fileLine, fmt::format("cannot read include \"{}\"", name));
-                if (!Run(*body, "shaders/" + name, depth + 1)) return false;
-                return true;
-            }
-            if (line.starts_with("#version")) {
-                if (Words(line.substr(8)) != std::vector<std::string_view>{"300", "es"})
-                    return Fail(file, fileLine, "only GLSL ES 3.00 is supported (\"#version 300 es\")");
-                Emit("", file, fileLine);   // the loader writes the version line itself
-                return true;
-            }
-            if (line.starts_with("#pragma")) {
-                auto rest = Trim(line.substr(7));
-                if (rest.starts_with("qb ") || rest.starts_with("qb\t")) {
-                    if (!Pragma(rest.substr(3), file, fileLine)) return false;
-                    Emit("", file, fileLine);
-                    return true;
-                }
-            }
-            Emit(raw, file, fileLine);
+        std::string_view line = Trim(raw);
+        if (line.starts_with("#include")) {
+            auto rest = Trim(line.substr(8));
+            if (rest.size() < 2 || rest.front() != '"' || rest.back() != '"')
+                return Fail(file, fileLine, "#include wants a quoted file name");
+            std::string name(rest.substr(1, rest.size() - 2));
+            if (depth >= kMaxIncludeDepth) return Fail(file, fileLine, "includes nested too deep");
+            Emit("", file, fileLine);
+            if (std::find(included.begin(), included.end(), name) != included.end()) return true;
+            included.push_back(name);
+            auto body = Resources::ReadContentFile("shaders/" + name);
+            if (!body) return Fail(file, fileLine, fmt::format("cannot read include \"{}\"", name));
+            if (!Run(*body, "shaders/" + name, depth + 1)) return false;
             return true;
+        }
+        if (line.starts_with("#version")) {
+            if (Words(line.substr(8)) != std::vector<std::string_view>{"300", "es"})
+                return Fail(file, fileLine, "only GLSL ES 3.00 is supported (\"#version 300 es\")");
+            Emit("", file, fileLine);   // the loader writes the version line itself
+            return true;
+        }
+        if (line.starts_with("#pragma")) {
+            auto rest = Trim(line.substr(7));
+            if (rest.starts_with("qb ") || rest.starts_with("qb\t")) {
+                if (!Pragma(rest.substr(3), file, fileLine)) return false;
+                Emit("", file, fileLine);
+                return true;
+            }
+        }
+        Emit(raw, file, fileLine);
+        return true;
     }
 };
 
@@ -264,7 +266,7 @@ const char* kErrorFragment = R"(
 out vec4 qb_FragColor;
 void main() { qb_FragColor = vec4(1.0, 0.0, 1.0, 1.0); }
 )";
-}  // namespace
+}   // namespace
 
 std::string ShaderStage::Explain(std::string_view log) const {
     // Drivers write "0:LINE(COLUMN): error: …" (Mesa) or "ERROR: 0:LINE: …"; both become
@@ -396,7 +398,7 @@ std::unique_ptr<Texture> Solid(Color32 c, const char* name) {
     t->filter = FilterMode::Point;
     return t;
 }
-}  // namespace
+}   // namespace
 
 const Texture* Shader::WhiteTexture() {
     static auto t = Solid({255, 255, 255, 255}, "White");

@@ -35,7 +35,7 @@ inline constexpr int Opaque = 2000;
 inline constexpr int AlphaTest = 2450;
 inline constexpr int Transparent = 3000;   ///< from here on drawn back to front
 inline constexpr int Overlay = 4000;
-}  // namespace RenderQueue
+}   // namespace RenderQueue
 
 struct RenderState {
     BlendMode blend = BlendMode::Off;
@@ -51,17 +51,17 @@ struct RenderState {
 /// One uniform as declared in the source.
 struct ShaderUniform {
     std::string name;
-    std::string type;   ///< GLSL type: float, vec4, mat4, sampler2D, …
-    int arraySize = 0;  ///< 0: not an array
-    int id = -1;        ///< ShaderProperty id of the name
+    std::string type;    ///< GLSL type: float, vec4, mat4, sampler2D, …
+    int arraySize = 0;   ///< 0: not an array
+    int id = -1;         ///< ShaderProperty id of the name
 };
 
 /// One stage after preprocessing, with the map back to the files it came from.
 struct ShaderStage {
     struct Span {
-        int firstLine;          ///< first line (1-based) in `source`
-        std::string file;       ///< "shaders/lit.frag"
-        int fileLine;           ///< its line in that file
+        int firstLine;      ///< first line (1-based) in `source`
+        std::string file;   ///< "shaders/lit.frag"
+        int fileLine;       ///< its line in that file
         int count;
     };
     std::string source;

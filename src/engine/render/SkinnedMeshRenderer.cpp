@@ -96,8 +96,8 @@ void SkinnedMeshRenderer::Skin() {
         }
     }
     if (outOfRange && !warned_) {
-        QB_WARN("Render", "skinned mesh \"{}\": a weight names a bone past its {} bind poses; ignored", sharedMesh->name,
-                palette_.size());
+        QB_WARN("Render", "skinned mesh \"{}\": a weight names a bone past its {} bind poses; ignored",
+                sharedMesh->name, palette_.size());
         warned_ = true;
     }
     skinned_->SetVertices(positions_);

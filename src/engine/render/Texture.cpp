@@ -9,20 +9,23 @@
 
 int BytesPerTexel(TextureFormat f) {
     switch (f) {
-        case TextureFormat::RGBA8: return 4;
-        case TextureFormat::RG8: return 2;
-        case TextureFormat::R8: return 1;
-        case TextureFormat::Depth: return 4;
+    case TextureFormat::RGBA8: return 4;
+    case TextureFormat::RG8: return 2;
+    case TextureFormat::R8: return 1;
+    case TextureFormat::Depth: return 4;
     }
     return 4;
 }
 
 namespace {
 int ClampSize(int v) { return std::clamp(v, 1, 8192); }
-}  // namespace
+}   // namespace
 
 Texture::Texture(int width, int height, TextureFormat format, bool mipmaps, std::string textureName)
-    : name(std::move(textureName)), width_(ClampSize(width)), height_(ClampSize(height)), format_(format),
+    : name(std::move(textureName)),
+      width_(ClampSize(width)),
+      height_(ClampSize(height)),
+      format_(format),
       mipmaps_(mipmaps) {
     if (width != width_ || height != height_)
         QB_WARN("Render", "texture \"{}\": size {}x{} clamped to {}x{}", name, width, height, width_, height_);
@@ -48,8 +51,7 @@ std::unique_ptr<Texture> Texture::LoadPng(const std::string& path, bool mipmaps)
         return nullptr;
     }
     auto t = std::make_unique<Texture>(w, h, TextureFormat::RGBA8, mipmaps, path);
-    if (t->Width() == w && t->Height() == h)
-        t->SetPixelData({data, static_cast<size_t>(w) * h * 4});
+    if (t->Width() == w && t->Height() == h) t->SetPixelData({data, static_cast<size_t>(w) * h * 4});
     stbi_image_free(data);
     return t;
 }
@@ -91,7 +93,8 @@ void Texture::Fill(Color32 c) {
 }
 
 RenderTarget::RenderTarget(int width, int height, TextureFormat format, bool depthBuffer, std::string targetName)
-    : Texture(width, height, format, std::move(targetName), true), depth_(depthBuffer || format == TextureFormat::Depth) {
+    : Texture(width, height, format, std::move(targetName), true),
+      depth_(depthBuffer || format == TextureFormat::Depth) {
     wrap = WrapMode::Clamp;
 }
 

@@ -11,7 +11,7 @@ glm::vec3 UnitOrZero(glm::vec3 v) {
     float len = glm::length(v);
     return len < 1e-5f ? glm::vec3(0) : v / len;
 }
-}  // namespace
+}   // namespace
 
 Forge::Forge() {
     Pos.reserve(1024);

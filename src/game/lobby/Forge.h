@@ -47,20 +47,20 @@ public:
 
     // what has been built
     std::vector<glm::vec3> Pos;
-    std::vector<glm::vec3> Nor;       ///< unit or zero
+    std::vector<glm::vec3> Nor;   ///< unit or zero
     std::vector<glm::vec2> Uv;
-    std::vector<Color32> Col;         ///< the fourth channel is emission
+    std::vector<Color32> Col;   ///< the fourth channel is emission
     std::vector<glm::vec2> Cut;
-    std::vector<BoneWeight> Weights;  ///< one (bone, 1) per vertex added while Bone ≥ 0
-    std::vector<uint8_t> Slots;       ///< paint slot per vertex; 255 none
+    std::vector<BoneWeight> Weights;   ///< one (bone, 1) per vertex added while Bone ≥ 0
+    std::vector<uint8_t> Slots;        ///< paint slot per vertex; 255 none
     std::vector<int> Tri;
     // how the next vertices are made
     glm::mat4 M{1};
     Color32 Color{255, 255, 255, 0};
     glm::vec2 CutInfo{0, 0};
     float UvScale = 1;
-    int Bone = -1;                    ///< < 0 none
-    int Slot = -1;                    ///< < 0 none
+    int Bone = -1;   ///< < 0 none
+    int Slot = -1;   ///< < 0 none
 
     /// For a face across axis x, y, z: its two in-plane axes.
     static constexpr std::array<std::array<int, 2>, 3> FaceAxes{{{1, 2}, {2, 0}, {0, 1}}};

@@ -29,7 +29,7 @@ std::unique_ptr<Mesh> LeftHalf(bool coloured = true) {
     m->RecalculateBounds();
     return m;
 }
-}  // namespace
+}   // namespace
 
 class CommandBuffers : public RenderFixture {};
 
@@ -41,7 +41,8 @@ TEST_F(CommandBuffers, TargetHoldsClearAndDrawAfterExecute) {
     CommandBuffer cb("Vision");
     cb.SetRenderTarget(&rt);
     cb.ClearRenderTarget(true, true, {0, 0, 1, 1});
-    cb.SetViewProjection(glm::mat4(1), Graphics::GpuProjection(glm::ortho(-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f), true));
+    cb.SetViewProjection(glm::mat4(1),
+                         Graphics::GpuProjection(glm::ortho(-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f), true));
     cb.DrawMesh(mesh.get(), glm::mat4(1), &vertexColour);
     EXPECT_EQ(cb.Size(), 4u);
     std::vector<uint8_t> px;
@@ -122,7 +123,7 @@ TEST_F(CommandBuffers, ScissorLimitsClearsAndDrawsUntilLifted) {
     CommandBuffer cb;
     cb.SetRenderTarget(&rt);
     cb.ClearRenderTarget(true, true, {0, 0, 1, 1});
-    cb.SetScissor({0, 0, 16, 4});                      // the bottom half only
+    cb.SetScissor({0, 0, 16, 4});   // the bottom half only
     cb.ClearRenderTarget(true, true, {0, 1, 0, 1});
     cb.DrawMesh(quad.get(), glm::mat4(1), &m);
     Graphics::Execute(cb);

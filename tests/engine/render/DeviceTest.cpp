@@ -49,7 +49,7 @@ protected:
         return {s.drawCalls, s.stateChanges, s.shadowMaps, s.triangles, s.textureBytes, s.bufferBytes};
     }
 };
-}  // namespace
+}   // namespace
 
 TEST_F(Books, GlLessDeviceCountsLikeTheGlDevice) {
     Counts none = Run(false);

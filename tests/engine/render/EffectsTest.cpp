@@ -16,7 +16,7 @@ ViewInfo ViewFrom(glm::vec3 pos, glm::vec3 forward) {
     v.up = glm::cross(v.forward, v.right);
     return v;
 }
-}  // namespace
+}   // namespace
 
 class Effects : public RenderFixture {};
 

@@ -14,9 +14,11 @@ std::map<std::string, std::function<void(Scene&)>>& Builders() {
     static std::map<std::string, std::function<void(Scene&)>> b;
     return b;
 }
-}  // namespace
+}   // namespace
 
-void Samples::Register(const std::string& name, std::function<void(Scene&)> build) { Builders()[name] = std::move(build); }
+void Samples::Register(const std::string& name, std::function<void(Scene&)> build) {
+    Builders()[name] = std::move(build);
+}
 
 class Golden : public RenderFixture {};
 

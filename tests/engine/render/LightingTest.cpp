@@ -47,7 +47,7 @@ protected:
     Light* spot = nullptr;
     const glm::vec3 shaded{1.5f, 0, 0}, open{1.5f, 0, 1.8f};
 };
-}  // namespace
+}   // namespace
 
 TEST_F(LitFloor, SpotShadowFallsBehindTheCasterOnly) {
     Frame();

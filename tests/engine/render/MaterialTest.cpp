@@ -41,7 +41,7 @@ protected:
     }
     Camera* cam = nullptr;
 };
-}  // namespace
+}   // namespace
 
 TEST_F(MaterialPixels, ValuesBindByNameAndBlocksOverrideOneObject) {
     Shader* unlit = Shader::Find("unlit");

@@ -53,7 +53,7 @@ protected:
     PostVolume* volume = nullptr;
     PostProfile profile;
 };
-}  // namespace
+}   // namespace
 
 TEST_F(PostPixels, ColourAdjustmentsChangeTheWholePicture) {
     Frame();

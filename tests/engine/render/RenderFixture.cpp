@@ -34,7 +34,7 @@ public:
     }
 };
 [[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new GlEnvironment);
-}  // namespace
+}   // namespace
 
 bool RenderTest::HasGl() {
     auto& c = Ctx();

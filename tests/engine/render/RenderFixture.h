@@ -17,7 +17,7 @@ namespace RenderTest {
 /// Whether the shared context exists (made on first call) and is current. Its screen is
 /// 640 × 480: frames drawn to the screen must fit in it.
 bool HasGl();
-}
+}   // namespace RenderTest
 
 /// A pixel's red, green and blue within one step of `expected`.
 MATCHER_P(Rgb, expected, "") {
@@ -31,7 +31,7 @@ MATCHER_P(Rgb, expected, "") {
 struct Image {
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
-    glm::ivec4 At(int x, int y) const;   ///< x, y from the bottom-left
+    glm::ivec4 At(int x, int y) const;       ///< x, y from the bottom-left
     bool ReadPng(const std::string& path);   ///< flips to rows from the bottom
     bool WritePng(const std::string& path) const;
 };

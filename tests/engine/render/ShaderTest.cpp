@@ -20,7 +20,7 @@ struct FixtureContent {
     ~FixtureContent() { Resources::SetContentDir(saved); }
     std::string saved;
 };
-}  // namespace
+}   // namespace
 
 TEST(Shader, PragmasSetRenderStateAndDefaultsAndLeaveTheSource) {
     auto s = Shader::FromSource("fx", kVert, R"(
@@ -52,7 +52,10 @@ void main() { qb_FragColor = _Tint * _Strength * texture(_Mask, vec2(0.0)); }
 }
 
 TEST(Shader, LoaderRefusesOtherDialectsAndBadStateNamingTheLine) {
-    struct Case { const char* frag; const char* message; };
+    struct Case {
+        const char* frag;
+        const char* message;
+    };
     for (auto [frag, message] : {
              Case{"#version 310 es\nvoid main() {}\n", "shaders/bad.frag:1: only GLSL ES 3.00"},
              {"\n\n#pragma qb blend sometimes\nvoid main() {}\n", "shaders/bad.frag:3: unknown blend mode"},
@@ -76,7 +79,8 @@ class ShaderCompile : public RenderFixture {};
 
 TEST_F(ShaderCompile, ErrorsNameTheFileAndLine) {
     UseGl();
-    auto s = Shader::FromSource("broken", kVert, "out vec4 qb_FragColor;\nvoid main() {\n    qb_FragColor = vec4(1.0) +;\n}\n");
+    auto s = Shader::FromSource("broken", kVert,
+                                "out vec4 qb_FragColor;\nvoid main() {\n    qb_FragColor = vec4(1.0) +;\n}\n");
     ASSERT_TRUE(s);
     LogCapture log;
     EXPECT_FALSE(s->Compile());
@@ -87,7 +91,9 @@ TEST_F(ShaderCompile, ErrorsNameTheFileAndLine) {
     // An error inside an included file names that file and its own line.
     FixtureContent content;
     const char* plainVert = "in vec3 qb_Position;\nvoid main() { gl_Position = vec4(qb_Position, 1.0); }\n";
-    auto inc = Shader::FromSource("usesBad", plainVert, "#include \"bad_include.glsl\"\nout vec4 qb_FragColor;\nvoid main() { qb_FragColor = Shade(); }\n");
+    auto inc = Shader::FromSource(
+        "usesBad", plainVert,
+        "#include \"bad_include.glsl\"\nout vec4 qb_FragColor;\nvoid main() { qb_FragColor = Shade(); }\n");
     ASSERT_TRUE(inc);
     EXPECT_FALSE(inc->Compile());
     EXPECT_THAT(inc->Error(), ::testing::HasSubstr("shaders/bad_include.glsl:4: error")) << inc->Error();

@@ -49,7 +49,7 @@ protected:
 void ExpectNear(glm::vec3 a, glm::vec3 b, const char* what) {
     EXPECT_NEAR(glm::length(a - b), 0, 1e-5f) << what << ": (" << a.x << ", " << a.y << ", " << a.z << ")";
 }
-}  // namespace
+}   // namespace
 
 TEST_F(Arm, BindPoseLeavesVerticesWhereTheyWere) {
     skin->Skin();

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace {
 glm::vec3 Geometric(const Forge& f, size_t t) {
@@ -33,10 +33,13 @@ float MaxAlong(const Forge& f, int axis, glm::vec3 faceNormal) {
         if (glm::dot(f.Nor[i], faceNormal) > 0.99f) m = std::max(m, std::abs(f.Pos[i][axis]));
     return m;
 }
-}  // namespace
+}   // namespace
 
 TEST(Forge, BoxCountsWithAndWithoutBevel) {
-    struct Case { float bevel; int vertices, triangles; };
+    struct Case {
+        float bevel;
+        int vertices, triangles;
+    };
     for (auto [bevel, vertices, triangles] : {Case{0.05f, 24, 44}, {0.0f, 24, 12}, {-1.0f, 24, 12}}) {
         Forge f;
         f.Box({0, 0, 0}, {1, 0.5f, 0.3f}, bevel);
@@ -46,7 +49,9 @@ TEST(Forge, BoxCountsWithAndWithoutBevel) {
 }
 
 TEST(Forge, BevelIsLimitedToNineTenthsOfTheSmallestHalfExtent) {
-    struct Case { float bevel, kept; };
+    struct Case {
+        float bevel, kept;
+    };
     // half extents 0.035, 0.015, 0.006: the limit is 0.9 × 0.006 = 0.0054
     for (auto [bevel, kept] : {Case{0.003f, 0.003f}, {0.01f, 0.0054f}}) {
         Forge f;
@@ -59,11 +64,15 @@ TEST(Forge, BevelIsLimitedToNineTenthsOfTheSmallestHalfExtent) {
 }
 
 TEST(Forge, BoxFacesOutwardsWhateverTheTransform) {
-    struct Case { const char* what; glm::mat4 m; };
+    struct Case {
+        const char* what;
+        glm::mat4 m;
+    };
     glm::mat4 turned = glm::rotate(glm::mat4(1), 0.7f, glm::normalize(glm::vec3(1, 2, 3)));
     glm::mat4 mirrored = glm::scale(glm::mat4(1), {-1, 1, 1});
     glm::mat4 squashed = glm::scale(turned, {2, 0.5f, -3});
-    for (auto& [what, m] : {Case{"plain", glm::mat4(1)}, {"turned", turned}, {"mirrored", mirrored}, {"squashed", squashed}}) {
+    for (auto& [what, m] :
+         {Case{"plain", glm::mat4(1)}, {"turned", turned}, {"mirrored", mirrored}, {"squashed", squashed}}) {
         Forge f;
         f.M = m;
         f.Box({0.2f, 0.1f, -0.3f}, {0.4f, 0.3f, 0.2f}, 0.04f);
@@ -188,7 +197,8 @@ TEST(Forge, ToMeshWritesStreamsBoundsAndIndexWidth) {
     EXPECT_TRUE(mesh->BoneWeights().empty());
     EXPECT_NEAR(glm::length(mesh->GetBounds().center - glm::vec3(1, 0, 0)), 0, 1e-6f);
     EXPECT_NEAR(glm::length(mesh->GetBounds().extents - glm::vec3(1)), 0, 1e-6f);
-    for (auto& t : mesh->Tangents()) EXPECT_NEAR(glm::dot(glm::vec3(t), mesh->Normals()[&t - &mesh->Tangents()[0]]), 0, 1e-5f);
+    for (auto& t : mesh->Tangents())
+        EXPECT_NEAR(glm::dot(glm::vec3(t), mesh->Normals()[&t - &mesh->Tangents()[0]]), 0, 1e-5f);
 
     Forge big;
     while (big.VertexCount() <= 65000) big.Box({0, 0, 0}, {1, 1, 1}, 0.1f);
