@@ -24,7 +24,7 @@ public:
     float range = 10;               ///< m; nothing is lit beyond it
     float spotAngle = 30;           ///< degrees, full outer cone
     float innerSpotAngle = 21.8f;   ///< degrees, full cone of full strength
-    uint32_t cullingMask = 0xffffffffu;
+    uint32_t cullingMask = 0xffffffffu;   ///< layers whose renderers cast into its shadow map
     // shadows (spot lights)
     LightShadows shadows = LightShadows::None;
     float shadowStrength = 1;          ///< 0..1

@@ -88,7 +88,8 @@ public:
                                               std::string_view fragment, const std::string& file = "");
     /// The magenta shader used in place of broken ones.
     static Shader* ErrorShader();
-    /// Forgets every loaded shader (tests; the content folder changed).
+    /// Forgets every loaded shader (tests; the content folder changed). Materials made from
+    /// them must be gone first.
     static void UnloadAll();
 
     const std::string& Name() const { return name_; }
