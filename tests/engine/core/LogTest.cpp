@@ -9,6 +9,8 @@
 TEST(Log, LinesAreTaggedAndSingle) {
     EXPECT_EQ(Log::Format(LogLevel::Info, "Round", "seed 7"), "[Round] seed 7");
     EXPECT_EQ(Log::Format(LogLevel::Warning, "Profile", "bad\nfile\r"), "[Profile] warning: bad file ");
+    EXPECT_EQ(Log::Format(LogLevel::Info, "Storage", std::string("a\0b\x1b[2Jc\t\x7f", 10)), "[Storage] a b [2Jc  ");
+    EXPECT_EQ(Log::Format(LogLevel::Info, "Loc", "한국어 ✓"), "[Loc] 한국어 ✓");   // UTF-8 passes whole
     EXPECT_EQ(Log::Format(LogLevel::Error, "Post", "x"), "[Post] error: x");
 }
 
