@@ -295,7 +295,9 @@ TEST_F(ProgressionTest, ACrashAtAnyStepOfASaveLeavesAWholeProfile) {
     // copied into it), and no temporary file is left.
     struct stat tempStat {};
     Profile::saveProbe = [&](Step step) {
-        if (step == Step::Replace) EXPECT_EQ(::stat(data.File("profile.json.tmp").c_str(), &tempStat), 0);
+        if (step == Step::Replace) {
+            EXPECT_EQ(::stat(data.File("profile.json.tmp").c_str(), &tempStat), 0);
+        }
         return true;
     };
     Profile::Data().credits = 300;

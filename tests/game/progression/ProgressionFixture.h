@@ -25,6 +25,11 @@ protected:
         Profile::Forget();
         unsetenv("QB_DATA_DIR");
     }
+    /// No files and no profile loaded: the next access starts a new one.
+    void Fresh() {
+        for (const char* f : {"profile.json", "profile.bak", "profile.json.tmp"}) Files::Remove(data.File(f));
+        Profile::Forget();
+    }
     void Write(const std::string& name, const std::string& text) { ASSERT_TRUE(Files::WriteSynced(data.File(name), text)); }
     std::string Text(const std::string& name) { return Files::Read(data.File(name)).value_or("<missing>"); }
     bool Exists(const std::string& name) { return Files::Exists(data.File(name)); }
