@@ -103,7 +103,7 @@ protected:
     Journal journal;
     Listener* listener = nullptr;
 };
-}  // namespace
+}   // namespace
 
 TEST_F(AppEvents, KeyGoesDownForOneFrame) {
     App::HandleEvent(KeyPress(SDL_SCANCODE_W, true));
@@ -278,8 +278,8 @@ TEST_F(AppEvents, FrameRunsTheLoopInOrder) {
     Time::fixedDeltaTime = 0.125f;
     Time::fixedTimeAccumulator = 0;
     App::Frame(0.3125f);   // two fixed steps owed
-    EXPECT_EQ(journal, (Journal{"FixedStep", "FixedStep", "Update", "Sequence", "LateUpdate", "AfterLateUpdate",
-                                "EndOfFrame"}));
+    EXPECT_EQ(journal,
+              (Journal{"FixedStep", "FixedStep", "Update", "Sequence", "LateUpdate", "AfterLateUpdate", "EndOfFrame"}));
     journal.clear();
     Time::fixedDeltaTime = 0.001f;
     App::Frame(0.1f);   // 100 owed, but a frame catches up at most 16 and forgets the rest

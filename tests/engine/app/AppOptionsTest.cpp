@@ -8,13 +8,13 @@ AppOptions Parse(std::vector<std::string> words) {
     words.insert(words.begin(), "quellbrook");
     return AppOptions::Parse(words);
 }
-}  // namespace
+}   // namespace
 
 TEST(AppOptions, ReadsEveryFlag) {
     LogCapture log;
-    auto o = Parse({"--headless", "--no-gpu", "--frames", "120", "--fixed-dt", "0.02", "--scene", "Lobby",
-                    "--screenshot", "out.png", "--stats", "--log", "run.log", "--size", "1280x720", "--fullscreen",
-                    "--audio-out", "mix.wav", "-qbnohud", "-qbdpi", "2.5"});
+    auto o = Parse({"--headless", "--no-gpu",     "--frames",    "120",     "--fixed-dt", "0.02",    "--scene",
+                    "Lobby",      "--screenshot", "out.png",     "--stats", "--log",      "run.log", "--size",
+                    "1280x720",   "--fullscreen", "--audio-out", "mix.wav", "-qbnohud",   "-qbdpi",  "2.5"});
     EXPECT_TRUE(o.headless);
     EXPECT_TRUE(o.noGpu);
     EXPECT_EQ(o.frames, 120);
@@ -34,17 +34,29 @@ TEST(AppOptions, ReadsEveryFlag) {
 }
 
 TEST(AppOptions, BadValuesWarnOnceAndKeepTheDefault) {
-    struct Case { std::vector<std::string> words; const char* flag; };
+    struct Case {
+        std::vector<std::string> words;
+        const char* flag;
+    };
     const Case cases[] = {
-        {{"--frames", "abc"}, "--frames"},     {{"--frames", "0"}, "--frames"},
-        {{"--frames", "-3"}, "--frames"},      {{"--frames", "12x"}, "--frames"},
-        {{"--frames", "99999999999"}, "--frames"}, {{"--frames"}, "--frames"},
-        {{"--fixed-dt", "0"}, "--fixed-dt"},   {{"--fixed-dt", "nan"}, "--fixed-dt"},
-        {{"--fixed-dt", "2"}, "--fixed-dt"},   {{"--fixed-dt", "0.5s"}, "--fixed-dt"},
-        {{"--size", "0x0"}, "--size"},         {{"--size", "1920"}, "--size"},
-        {{"--size", "1920x"}, "--size"},       {{"--size", "x1080"}, "--size"},
-        {{"--size", "-640x480"}, "--size"},    {{"--size", "100000x100"}, "--size"},
-        {{"--size", "32x32"}, "--size"},       {{"--scene"}, "--scene"},
+        {{"--frames", "abc"}, "--frames"},
+        {{"--frames", "0"}, "--frames"},
+        {{"--frames", "-3"}, "--frames"},
+        {{"--frames", "12x"}, "--frames"},
+        {{"--frames", "99999999999"}, "--frames"},
+        {{"--frames"}, "--frames"},
+        {{"--fixed-dt", "0"}, "--fixed-dt"},
+        {{"--fixed-dt", "nan"}, "--fixed-dt"},
+        {{"--fixed-dt", "2"}, "--fixed-dt"},
+        {{"--fixed-dt", "0.5s"}, "--fixed-dt"},
+        {{"--size", "0x0"}, "--size"},
+        {{"--size", "1920"}, "--size"},
+        {{"--size", "1920x"}, "--size"},
+        {{"--size", "x1080"}, "--size"},
+        {{"--size", "-640x480"}, "--size"},
+        {{"--size", "100000x100"}, "--size"},
+        {{"--size", "32x32"}, "--size"},
+        {{"--scene"}, "--scene"},
         {{"--bogus"}, "--bogus"},
     };
     const AppOptions defaults;
@@ -81,8 +93,8 @@ TEST(AppOptions, ABadValueDoesNotEatTheNextFlag) {
 
 TEST(AppOptions, HelpListsFlagsAndTheGamesSwitches) {
     std::string help = AppOptions::Help("quellbrook", "launch switches:\n  -qbnohud   no HUD\n");
-    for (const char* flag : {"--headless", "--no-gpu", "--frames", "--fixed-dt", "--scene", "--screenshot",
-                             "--stats", "--log", "--size", "--help", "-qbnohud"})
+    for (const char* flag : {"--headless", "--no-gpu", "--frames", "--fixed-dt", "--scene", "--screenshot", "--stats",
+                             "--log", "--size", "--help", "-qbnohud"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
     EXPECT_TRUE(help.starts_with("usage: quellbrook"));
 }

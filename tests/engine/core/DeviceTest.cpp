@@ -6,10 +6,18 @@
 #include "support/TestSupport.h"
 
 TEST(Device, SystemLanguageFromTheLocale) {
-    struct Case { const char* lcAll; const char* lang; const char* tag; };
+    struct Case {
+        const char* lcAll;
+        const char* lang;
+        const char* tag;
+    };
     const Case cases[] = {
-        {nullptr, "ko_KR.UTF-8", "ko-KR"}, {nullptr, "pt_BR", "pt-BR"}, {"zh_TW.UTF-8@x", "de_DE", "zh-TW"},
-        {nullptr, "C", ""}, {nullptr, "POSIX", ""}, {nullptr, "th", "th"},
+        {nullptr, "ko_KR.UTF-8", "ko-KR"},
+        {nullptr, "pt_BR", "pt-BR"},
+        {"zh_TW.UTF-8@x", "de_DE", "zh-TW"},
+        {nullptr, "C", ""},
+        {nullptr, "POSIX", ""},
+        {nullptr, "th", "th"},
     };
     auto saved = Device::systemLanguageSource;
     Device::systemLanguageSource = nullptr;
@@ -42,8 +50,8 @@ TEST(Device, OnlyWebAddressesAreOpened) {
     LogCapture log;
     EXPECT_TRUE(Device::OpenUrl("https://example.org/quellbrook/privacy"));
     EXPECT_TRUE(Device::OpenUrl("http://example.org/"));
-    for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "-e x", "https://a b", "https://a\nb",
-                            "ftp://example.org", ""})
+    for (const char* bad :
+         {"file:///etc/passwd", "javascript:alert(1)", "-e x", "https://a b", "https://a\nb", "ftp://example.org", ""})
         EXPECT_FALSE(Device::OpenUrl(bad)) << bad;
     EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/quellbrook/privacy", "http://example.org/"}));
     EXPECT_EQ(log.Warnings(), 7);

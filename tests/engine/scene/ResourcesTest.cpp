@@ -34,7 +34,7 @@ struct Record {
     int value = 0;
 };
 struct Other {};
-}  // namespace
+}   // namespace
 
 TEST_F(ResourceFiles, TextByNameWithTheUsualExtensions) {
     EXPECT_EQ(Resources::LoadText("Missions"), "[1]");   // lower-cased, then ".json"
