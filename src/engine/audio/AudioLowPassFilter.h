@@ -2,9 +2,10 @@
 // A low-pass filter on the sound of the AudioSource on the same node or, on the listener's
 // node, on everything heard. Disable the component to let the sound through unfiltered.
 //
-// The mixer's filter is a gentle shelf: the cut-off is where it is 3 dB down; an octave above
-// it falls by roughly another 9 dB, two octaves by 20, and it bottoms out 60 dB down.
-// Cut-offs of 20 kHz and more let everything through.
+// For cut-offs up to about 3 kHz the sound is 3 dB down at the cut-off, 12 dB an octave above
+// it and 24 dB two octaves above, like a second-order low-pass. Higher cut-offs are gentler
+// (the mixer's filter is a shelf at 5 kHz): they only shave the top. Cut-offs of 20 kHz and
+// more let everything through.
 #include <cstdint>
 
 #include "engine/scene/Component.h"

@@ -10,8 +10,9 @@
 //     the clip begins on the exact sample on any backend; a delayed loop queues a few copies
 //     of the clip and turns looping on once the silence has played;
 //   - the low-pass filter is the EFX one: a high shelf at 5 kHz whose gain there is gainHF
-//     (and gainHF² above). LowPassGainHF picks the gainHF that puts its −3 dB point at a
-//     cut-off, by bisection over the same biquad the mixer runs.
+//     (and gainHF² above). LowPassGainHF sets gainHF to what a second-order low-pass at the
+//     cut-off loses at 5 kHz; for cut-offs below about 3 kHz that puts the shelf's −3 dB point
+//     at the cut-off and falls 12 dB an octave beyond it, like the low-pass it stands for.
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <vector>
 
 #include "engine/audio/AudioDevice.h"
@@ -60,19 +60,6 @@ struct Voice {
     VoiceParams applied;
     bool appliedValid = false;
 };
-
-/// |H| at `hz` of the mixer's high shelf with gain `a` at the reference (slope 1).
-float ShelfResponse(float a, float hz, float rate) {
-    double w0 = 2.0 * M_PI * kShelfReferenceHz / rate;
-    double alpha = std::sin(w0) / 2.0 * std::sqrt(2.0);   // 1/Q for a slope of 1
-    double c = std::cos(w0), sa = 2.0 * std::sqrt(a) * alpha;
-    double b0 = a * ((a + 1) + (a - 1) * c + sa), b1 = -2 * a * ((a - 1) + (a + 1) * c),
-           b2 = a * ((a + 1) + (a - 1) * c - sa);
-    double a0 = (a + 1) - (a - 1) * c + sa, a1 = 2 * ((a - 1) - (a + 1) * c), a2 = (a + 1) - (a - 1) * c - sa;
-    double w = 2.0 * M_PI * hz / rate;
-    std::complex<double> z1 = std::polar(1.0, -w), z2 = z1 * z1;
-    return static_cast<float>(std::abs((b0 + b1 * z1 + b2 * z2) / (a0 + a1 * z1 + a2 * z2)));
-}
 
 class OpenAlDevice final : public AudioDevice {
 public:
@@ -307,17 +294,10 @@ public:
     }
 
     float LowPassGainHF(float cutoffHz) const override {
-        if (!(cutoffHz < 20000.0f) || cutoffHz >= 0.45f * rate_) return 1.0f;
-        cutoffHz = std::max(cutoffHz, 10.0f);
-        const float target = std::sqrt(0.5f);
-        if (ShelfResponse(kMinGainHF, cutoffHz, static_cast<float>(rate_)) >= target) return kMinGainHF;
-        // The response at a fixed frequency rises with the shelf gain: bisect on its logarithm.
-        float lo = std::log(kMinGainHF), hi = 0;
-        for (int i = 0; i < 40; ++i) {
-            float mid = 0.5f * (lo + hi);
-            (ShelfResponse(std::exp(mid), cutoffHz, static_cast<float>(rate_)) < target ? lo : hi) = mid;
-        }
-        return std::exp(0.5f * (lo + hi));
+        if (!(cutoffHz < 20000.0f)) return 1.0f;
+        // Lose at the shelf's reference what a second-order low-pass at the cut-off loses there.
+        float ratio = kShelfReferenceHz / std::max(cutoffHz, 1.0f);
+        return std::max(kMinGainHF, 1.0f / std::sqrt(1.0f + ratio * ratio * ratio * ratio));
     }
 
     void Update() override {
