@@ -20,6 +20,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Time.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/ui/UiModule.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -190,7 +191,9 @@ void PrintStats() {
 }
 
 // The engine services every program gets. Each area adds its module here.
-void InstallModules() {}
+void InstallModules() {
+    App::AddModule(CreateUiModule(A().gl != nullptr));   // keep last: the UI draws over the frame
+}
 }  // namespace
 
 const AppOptions& App::Options() { return A().options; }
