@@ -21,6 +21,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Time.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/ui/UiModule.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -208,6 +209,7 @@ void PrintStats() {
 // The engine services every program gets. Each area adds its module here.
 void InstallModules() {
     App::AddModule(std::make_unique<AudioModule>(A().options.audioOut));
+    App::AddModule(CreateUiModule(A().gl != nullptr));   // keep last: the UI draws over the frame
 }
 }  // namespace
 
