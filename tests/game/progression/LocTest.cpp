@@ -142,6 +142,7 @@ TEST_F(LocTest, CompositeFormattingIsInvariant) {
         {"{7} {8}", "True text"},
         {"{9}", "1E+20"},
         {"{5:X2}", "07"},
+        {"{5:abc}", "abc"},          // no placeholder: the pattern is text
     };
     std::string out;
     for (const auto& c : cases) {
