@@ -91,6 +91,7 @@ std::string ShortestDouble(double v, bool single) {
 std::string Custom(double v, std::string_view pattern) {
     size_t first = pattern.find_first_of("0#.,");
     size_t last = pattern.find_last_of("0#.,");
+    if (first == std::string_view::npos) return std::string(pattern);   // all literal text
     std::string prefix(pattern.substr(0, first)), suffix(pattern.substr(last + 1));
     std::string_view body = pattern.substr(first, last - first + 1);
     size_t dot = body.find('.');
@@ -99,7 +100,9 @@ std::string Custom(double v, std::string_view pattern) {
     int minInt = static_cast<int>(std::count(intPart.begin(), intPart.end(), '0'));
     bool grouped = intPart.find(',') != std::string_view::npos && intPart.find_last_of("0#") > intPart.find(',');
     int minFrac = static_cast<int>(std::count(fracPart.begin(), fracPart.end(), '0'));
-    int maxFrac = minFrac + static_cast<int>(std::count(fracPart.begin(), fracPart.end(), '#'));
+    int maxFrac = std::min(99, minFrac + static_cast<int>(std::count(fracPart.begin(), fracPart.end(), '#')));
+    minFrac = std::min(minFrac, maxFrac);
+    minInt = std::min(minInt, 99);
     std::string integer, fraction;
     FixedDigits(v, maxFrac, integer, fraction);
     while (static_cast<int>(fraction.size()) > minFrac && fraction.back() == '0') fraction.pop_back();

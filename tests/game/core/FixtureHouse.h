@@ -58,6 +58,7 @@ struct HouseBuilder {
         n->SetLocalPosition(hinge);
         n->SetLocalEuler({0, yaw, 0});
         auto* d = n->AddComponent<DoorController>();
+        d->width = 0.9f;
         d->exterior = exterior;
         d->locked = locked;
         map->doors.push_back(d);

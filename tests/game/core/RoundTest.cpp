@@ -11,13 +11,14 @@
 #include "game/progression/Profile.h"
 #include "support/TestSupport.h"
 #include "FixtureHouse.h"
+#include "../progression/ScopedEnv.h"
 
 namespace {
 class RoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("QB_DATA_DIR", data.Path().c_str(), 1);
-        setenv("QB_CONFIG_DIR", data.Path().c_str(), 1);
+        dataEnv.emplace("QB_DATA_DIR", data.Path());
+        configEnv.emplace("QB_CONFIG_DIR", data.Path());
         SettingsStore::Reload();
         Profile::Forget();
         Profile::todaySource = [this] { return today; };
@@ -29,8 +30,8 @@ protected:
         Round::ClearCurrent();
         Profile::todaySource = nullptr;
         Profile::Forget();
-        unsetenv("QB_DATA_DIR");
-        unsetenv("QB_CONFIG_DIR");
+        dataEnv.reset();
+        configEnv.reset();
         SettingsStore::Reload();
     }
     static void Clear(const std::string& id, int difficulty = 1) {
@@ -38,6 +39,7 @@ protected:
     }
 
     TempDir data;
+    std::optional<ScopedEnv> dataEnv, configEnv;
     Scene scene{"Round"};
     MapRuntime* map = nullptr;
     LocalDate today{2024, 3, 5};

@@ -8,7 +8,7 @@
 #include "engine/storage/SettingsStore.h"
 #include "game/progression/Loc.h"
 #include "game/world/MapRuntime.h"
-#include "support/TestSupport.h"
+#include "ProgressionFixture.h"
 
 namespace {
 class LocTest : public ::testing::Test {
@@ -16,7 +16,7 @@ protected:
     void SetUp() override {
         savedContent = Resources::ContentDir();
         Resources::SetContentDir(std::string(QB_TEST_DIR) + "/fixtures/progression");
-        setenv("QB_CONFIG_DIR", config.Path().c_str(), 1);
+        configEnv.emplace("QB_CONFIG_DIR", config.Path());
         SettingsStore::Reload();
         CommandLine::Set({"quellbrook"});
         Device::systemLanguageSource = [this] { return deviceLanguage; };
@@ -25,7 +25,7 @@ protected:
         Loc::Use("en");
         Device::systemLanguageSource = nullptr;
         CommandLine::Set({"quellbrook"});
-        unsetenv("QB_CONFIG_DIR");
+        configEnv.reset();
         SettingsStore::Reload();
         Resources::SetContentDir(savedContent);
     }
@@ -37,6 +37,7 @@ protected:
     }
 
     TempDir config;
+    std::optional<ScopedEnv> configEnv;
     std::string savedContent;
     std::string deviceLanguage = "en-US";
 };
@@ -142,6 +143,7 @@ TEST_F(LocTest, CompositeFormattingIsInvariant) {
         {"{7} {8}", "True text"},
         {"{9}", "1E+20"},
         {"{5:X2}", "07"},
+        {"{5:abc}", "abc"},          // no placeholder: the pattern is text
     };
     std::string out;
     for (const auto& c : cases) {

@@ -240,7 +240,7 @@ TEST_F(ProgressionTest, FailedSaveKeepsTheDataAndStillRaisesChanged) {
     std::string blocked = data.File("profile.json") + "/inside";
     if (!readOnly) {
         fs::permissions(data.Path(), fs::perms::owner_all);
-        setenv("QB_DATA_DIR", blocked.c_str(), 1);
+        dataEnv.emplace("QB_DATA_DIR", blocked);
     }
     int changed = 0;
     Profile::Changed.Add([&] { ++changed; });
@@ -251,7 +251,7 @@ TEST_F(ProgressionTest, FailedSaveKeepsTheDataAndStillRaisesChanged) {
     EXPECT_EQ(Profile::Data().credits, 6);
     EXPECT_TRUE(log.Contains("[Profile] warning: save failed: ")) << (log.Lines().empty() ? "" : log.Lines()[0]);
     fs::permissions(data.Path(), fs::perms::owner_all);
-    setenv("QB_DATA_DIR", data.Path().c_str(), 1);
+    dataEnv.emplace("QB_DATA_DIR", data.Path());
     EXPECT_EQ(Text("profile.json"), WithCredits(5));   // the file on disk is the last good save
     Profile::Save();                                // the next change tries again
     EXPECT_EQ(Text("profile.json"), Profile::ToJson(Profile::Data()));

@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "engine/storage/Files.h"
 #include "game/progression/Loc.h"
 #include "game/progression/Profile.h"
 #include "support/TestSupport.h"
+#include "ScopedEnv.h"
 
 class ProgressionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("QB_DATA_DIR", data.Path().c_str(), 1);
+        dataEnv.emplace("QB_DATA_DIR", data.Path());
         Profile::Forget();
         Profile::todaySource = [this] { return today; };
         Profile::saveProbe = nullptr;
@@ -23,7 +26,7 @@ protected:
         Profile::todaySource = nullptr;
         Profile::Changed.Clear();
         Profile::Forget();
-        unsetenv("QB_DATA_DIR");
+        dataEnv.reset();
     }
     /// No files and no profile loaded: the next access starts a new one.
     void Fresh() {
@@ -35,5 +38,6 @@ protected:
     bool Exists(const std::string& name) { return Files::Exists(data.File(name)); }
 
     TempDir data;
+    std::optional<ScopedEnv> dataEnv;
     LocalDate today{2024, 3, 5};
 };
