@@ -6,7 +6,7 @@
 #include "engine/scene/Time.h"
 
 namespace {
-TEST(AudioModule, WritesTheRunsMixAndHoldsItWhileTheAppIsAway) {
+TEST(AudioModule, WritesTheRunsMixInRealTimeAndHoldsItWhileTheAppIsAway) {
     TempDir dir;
     std::string path = dir.File("run.wav");
     Time::Reset();
@@ -19,6 +19,7 @@ TEST(AudioModule, WritesTheRunsMixAndHoldsItWhileTheAppIsAway) {
         auto* src = scene.CreateNode("Source")->AddComponent<AudioSource>();
         src->clip = clip.get();
         src->Play();
+        Time::timeScale = 0;   // a paused game does not stop sounds by itself
         auto frame = [&] {
             Time::Advance(0.1f);
             scene.RunAfterLateUpdate();
