@@ -21,10 +21,10 @@ std::unique_ptr<AudioClip> Hum() {
     return b.ToClip("hum");
 }
 
-/// A listener and `kVoices` looping, positioned, filtered sources on a memory device.
+/// A listener and `kVoices` looping, positioned, filtered sources on a loopback device.
 struct Busy {
     Busy() {
-        AudioSystem::UseDevice(CreateMemoryDevice());
+        AudioSystem::UseDevice(CreateLoopbackDevice());
         scene.CreateNode("Ears")->AddComponent<AudioListener>();
         for (int i = 0; i < kVoices; ++i) {
             Node* n = scene.CreateNode("Voice");

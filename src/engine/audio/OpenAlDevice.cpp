@@ -424,7 +424,7 @@ std::unique_ptr<AudioDevice> CreateOpenAlDevice(const std::string& name, int voi
                                           std::max(1, voices));
 }
 
-std::unique_ptr<AudioDevice> CreateMemoryDevice(const MemoryDeviceSettings& settings) {
+std::unique_ptr<AudioDevice> CreateLoopbackDevice(const LoopbackSettings& settings) {
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return nullptr;
     auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
@@ -450,7 +450,7 @@ std::unique_ptr<AudioDevice> CreateMemoryDevice(const MemoryDeviceSettings& sett
         alcCloseDevice(device);
         return nullptr;
     }
-    auto kind = settings.silent ? AudioDeviceKind::Silent : AudioDeviceKind::Memory;
-    return std::make_unique<OpenAlDevice>(kind, device, context, settings.silent ? "silent" : "memory", channels,
+    auto kind = settings.silent ? AudioDeviceKind::Silent : AudioDeviceKind::Loopback;
+    return std::make_unique<OpenAlDevice>(kind, device, context, settings.silent ? "silent" : "loopback", channels,
                                           std::max(1, settings.voices));
 }

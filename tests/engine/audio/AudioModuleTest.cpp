@@ -13,7 +13,7 @@ TEST(AudioModule, WritesTheRunsMixInRealTimeAndHoldsItWhileTheAppIsAway) {
     auto clip = Tone(440, 2.0f);
     {
         AudioModule module(path);
-        ASSERT_EQ(AudioSystem::Device()->Kind(), AudioDeviceKind::Memory);
+        ASSERT_EQ(AudioSystem::Device()->Kind(), AudioDeviceKind::Loopback);
         Scene scene("Run");
         scene.CreateNode("Ears")->AddComponent<AudioListener>();
         auto* src = scene.CreateNode("Source")->AddComponent<AudioSource>();
@@ -33,7 +33,7 @@ TEST(AudioModule, WritesTheRunsMixInRealTimeAndHoldsItWhileTheAppIsAway) {
         EXPECT_NEAR(src->Time(), 0.2f, 0.002f) << "the mix stood still while away";
         nlohmann::json stats;
         module.AddStats(stats);
-        EXPECT_EQ(stats["audio"]["device"], "memory");
+        EXPECT_EQ(stats["audio"]["device"], "loopback");
         EXPECT_NEAR(stats["audio"]["wav_seconds"].get<double>(), 0.3, 1e-3);
         EXPECT_GT(stats["audio"]["wav_peak"].get<double>(), 0.1);
         scene.Clear();
