@@ -417,10 +417,10 @@ std::unique_ptr<AudioDevice> CreateOpenAlDevice(const std::string& name, int voi
         alcCloseDevice(device);
         return nullptr;
     }
-    const ALCchar* spec = nullptr;
-    if (alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT")) spec = alcGetString(device, ALC_ALL_DEVICES_SPECIFIER);
-    if (!spec) spec = alcGetString(device, ALC_DEVICE_SPECIFIER);
-    return std::make_unique<OpenAlDevice>(AudioDeviceKind::Output, device, context, spec ? spec : "output", 2,
+    const ALCchar* label = nullptr;
+    if (alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT")) label = alcGetString(device, ALC_ALL_DEVICES_SPECIFIER);
+    if (!label) label = alcGetString(device, ALC_DEVICE_SPECIFIER);
+    return std::make_unique<OpenAlDevice>(AudioDeviceKind::Output, device, context, label ? label : "output", 2,
                                           std::max(1, voices));
 }
 
