@@ -14,7 +14,7 @@ constexpr int kWavRate = 48000;
 const char* KindName(AudioDeviceKind kind) {
     switch (kind) {
         case AudioDeviceKind::Output: return "output";
-        case AudioDeviceKind::Memory: return "memory";
+        case AudioDeviceKind::Loopback: return "loopback";
         case AudioDeviceKind::Silent: return "silent";
     }
     return "none";
@@ -26,11 +26,11 @@ AudioModule::AudioModule(const std::string& audioOut) {
         AudioSystem::OpenOutput();
         return;
     }
-    MemoryDeviceSettings settings;
+    LoopbackSettings settings;
     settings.sampleRate = kWavRate;
     settings.channels = 2;
     settings.limiter = true;
-    auto device = CreateMemoryDevice(settings);
+    auto device = CreateLoopbackDevice(settings);
     if (device && wav_.Open(audioOut, device->Channels(), device->SampleRate())) {
         wavPath_ = audioOut;
         AudioSystem::UseDevice(std::move(device));

@@ -1,7 +1,7 @@
 #pragma once
 // The application's audio service. At start it opens the sound card, or, given a WAV path
-// (--audio-out), a memory device whose whole mix is written to that file; after each frame it
-// mixes a memory or silent device by the frame's real time. Leaving the foreground holds the
+// (--audio-out), a loopback device whose whole mix is written to that file; after each frame it
+// mixes a loopback or silent device by the frame's real time. Leaving the foreground holds the
 // mix; shutting down closes the device and finishes the file.
 #include <string>
 
