@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Resources.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/ui/Font.h"
 #include "game/world/MapRuntime.h"
 
 namespace {
@@ -417,4 +418,38 @@ bool Loc::Wide() {
 const Loc::Table* Loc::CurrentTable() {
     LocState& s = State();
     return s.table ? &*s.table : nullptr;
+}
+
+LocFonts LocFonts::Installed() {
+    LocFonts f;
+    f.display = ::Font::ForRole(FontRole::Display);
+    f.body = ::Font::ForRole(FontRole::Body);
+    f.mono = ::Font::ForRole(FontRole::Mono);
+    f.korean = ::Font::ForScript(FontScript::Korean);
+    f.japanese = ::Font::ForScript(FontScript::Japanese);
+    f.chineseSimplified = ::Font::ForScript(FontScript::ChineseSimplified);
+    f.chineseTraditional = ::Font::ForScript(FontScript::ChineseTraditional);
+    f.thai = ::Font::ForScript(FontScript::Thai);
+    return f;
+}
+
+std::vector<Font*> Loc::FallbackOrder(const LocFonts& fonts) {
+    const std::string& code = Code();
+    Font* own = code == "ja"        ? fonts.japanese
+                : code == "zh-Hans" ? fonts.chineseSimplified
+                : code == "zh-Hant" ? fonts.chineseTraditional
+                : code == "th"      ? fonts.thai
+                                    : nullptr;
+    std::vector<Font*> list;
+    for (Font* f : {own, fonts.korean, fonts.japanese, fonts.chineseSimplified, fonts.chineseTraditional, fonts.thai})
+        if (f && !f->Missing() && std::find(list.begin(), list.end(), f) == list.end()) list.push_back(f);
+    return list;
+}
+
+void Loc::ApplyFonts(const LocFonts& fonts) {
+    ::Font::SetDefaultLanguage(Code());
+    std::vector<Font*> list = FallbackOrder(fonts);
+    if (list.empty()) return;
+    for (Font* f : {fonts.display, fonts.body, fonts.mono})
+        if (f) f->SetFallbacks(list);
 }

@@ -6,6 +6,7 @@
 #include "engine/core/Device.h"
 #include "engine/scene/Resources.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/ui/Font.h"
 #include "game/progression/Loc.h"
 #include "game/world/MapRuntime.h"
 #include "ProgressionFixture.h"
@@ -222,4 +223,47 @@ TEST_F(LocTest, LanguageList) {
     EXPECT_EQ(Loc::All()[13].code, "fr");
     EXPECT_EQ(Loc::NameOf("ko"), "한국어");
     EXPECT_EQ(Loc::NameOf("xx"), "xx");
+}
+
+TEST_F(LocTest, FallbackFontsPutTheLanguagesOwnScriptFirst) {
+    LocFonts fonts = LocFonts::Installed();
+    ASSERT_FALSE(fonts.japanese->Missing()) << "the CJK faces are part of the build's fonts";
+    Font* kr = fonts.korean;
+    Font* jp = fonts.japanese;
+    Font* sc = fonts.chineseSimplified;
+    Font* tc = fonts.chineseTraditional;
+    Font* th = fonts.thai;
+    struct Case {
+        const char* code;
+        std::vector<Font*> order;
+    };
+    const Case cases[] = {
+        {"en", {kr, jp, sc, tc, th}},
+        {"ko", {kr, jp, sc, tc, th}},
+        {"ja", {jp, kr, sc, tc, th}},
+        {"zh-Hans", {sc, kr, jp, tc, th}},
+        {"zh-Hant", {tc, kr, jp, sc, th}},
+        {"th", {th, kr, jp, sc, tc}},
+        {"vi", {kr, jp, sc, tc, th}},
+    };
+    for (const auto& c : cases) {
+        Loc::Use(c.code);
+        EXPECT_EQ(Loc::FallbackOrder(fonts), c.order) << c.code;
+    }
+    LocFonts partial = fonts;
+    partial.korean = nullptr;
+    partial.thai = nullptr;
+    Loc::Use("zh-Hant");
+    EXPECT_EQ(Loc::FallbackOrder(partial), (std::vector<Font*>{tc, jp, sc}));
+
+    Loc::ApplyFonts(partial);
+    EXPECT_EQ(fonts.display->Fallbacks(), (std::vector<Font*>{tc, jp, sc}));
+    EXPECT_EQ(fonts.mono->Fallbacks(), (std::vector<Font*>{tc, jp, sc}));
+    EXPECT_EQ(Font::DefaultLanguage(), "zh-Hant");
+    // No fallback font at all leaves the fonts as they were.
+    Loc::ApplyFonts({fonts.display, fonts.body, fonts.mono});
+    EXPECT_EQ(fonts.body->Fallbacks(), (std::vector<Font*>{tc, jp, sc}));
+    Loc::Use("en");
+    Loc::ApplyFonts(fonts);
+    EXPECT_EQ(fonts.body->Fallbacks(), (std::vector<Font*>{kr, jp, sc, tc, th}));
 }
