@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/app/SdlInput.h"
+#include "engine/audio/AudioModule.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
@@ -207,6 +208,7 @@ void PrintStats() {
 
 // The engine services every program gets. Each area adds its module here.
 void InstallModules() {
+    App::AddModule(std::make_unique<AudioModule>(A().options.audioOut));
     App::AddModule(CreateUiModule(A().gl != nullptr));   // keep last: the UI draws over the frame
 }
 }  // namespace
