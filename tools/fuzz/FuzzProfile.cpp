@@ -11,7 +11,7 @@ namespace {
 void Check(bool ok) {
     if (!ok) std::abort();
 }
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);

@@ -10,11 +10,11 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "FixtureHouse.h"
 #include "engine/storage/Files.h"
 #include "game/core/Deployment.h"
 #include "game/core/Round.h"
 #include "game/progression/Profile.h"
-#include "FixtureHouse.h"
 
 #if __has_include("game/world/BakedHouse.h")
 #include "game/world/BakedHouse.h"
@@ -51,7 +51,8 @@ std::string Describe(const MapRuntime& map, Round r) {
     for (const auto& e : enemies)
         out += fmt::format(" E({:.3f},{:.3f},{:.3f} {:.2f} {} {} {} {})", e.pos.x, e.pos.y, e.pos.z, e.yaw,
                            static_cast<int>(e.kind), static_cast<int>(e.post), e.look, e.route.size());
-    for (const auto& h : hostages) out += fmt::format(" H({:.3f},{:.3f},{:.3f} {:.2f})", h.pos.x, h.pos.y, h.pos.z, h.yaw);
+    for (const auto& h : hostages)
+        out += fmt::format(" H({:.3f},{:.3f},{:.3f} {:.2f})", h.pos.x, h.pos.y, h.pos.z, h.yaw);
     return out + "\n";
 }
 
@@ -66,7 +67,7 @@ std::string HashOf(const MapRuntime& map) {
     Profile::todaySource = nullptr;
     return fmt::format("{:016x}", f.h);
 }
-}  // namespace
+}   // namespace
 
 TEST(Determinism, FixtureHouseRoundsAndDeploymentsAreStable) {
     Scene scene{"Determinism"};
@@ -81,7 +82,8 @@ TEST(Determinism, FixtureHouseRoundsAndDeploymentsAreStable) {
 TEST(Determinism, ContentHousesRoundsAndDeploymentsAreStable) {
     fs::path baked = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "houses";
     auto stored = nlohmann::json::parse(
-        Files::Read(std::string(QB_TEST_DIR) + "/fixtures/progression/round_hashes.json").value_or("{}"), nullptr, false);
+        Files::Read(std::string(QB_TEST_DIR) + "/fixtures/progression/round_hashes.json").value_or("{}"), nullptr,
+        false);
     std::error_code ec;
     int houses = 0;
     std::vector<std::string> missing;

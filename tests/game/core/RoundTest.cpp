@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "../progression/ScopedEnv.h"
+#include "FixtureHouse.h"
 #include "engine/core/Random.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/core/Round.h"
@@ -10,8 +12,6 @@
 #include "game/progression/MissionCatalog.h"
 #include "game/progression/Profile.h"
 #include "support/TestSupport.h"
-#include "FixtureHouse.h"
-#include "../progression/ScopedEnv.h"
 
 namespace {
 class RoundTest : public ::testing::Test {
@@ -34,9 +34,7 @@ protected:
         configEnv.reset();
         SettingsStore::Reload();
     }
-    static void Clear(const std::string& id, int difficulty = 1) {
-        Profile::Record(id, difficulty, true)->clears = 1;
-    }
+    static void Clear(const std::string& id, int difficulty = 1) { Profile::Record(id, difficulty, true)->clears = 1; }
 
     TempDir data;
     std::optional<ScopedEnv> dataEnv, configEnv;
@@ -44,7 +42,7 @@ protected:
     MapRuntime* map = nullptr;
     LocalDate today{2024, 3, 5};
 };
-}  // namespace
+}   // namespace
 
 TEST_F(RoundTest, NeverClearedHousePlaysUnshuffled) {
     LogCapture log;
@@ -191,8 +189,15 @@ TEST_F(RoundTest, ClockRoundsHalvesToEven) {
         float seconds;
         const char* text;
     };
-    for (auto [s, text] : {Case{59.5f, "1:00"}, {58.5f, "0:58"}, {0, "0:00"}, {65, "1:05"}, {120, "2:00"},
-                           {600, "10:00"}, {0.5f, "0:00"}, {1.5f, "0:02"}, {-5, "-0:05"}})
+    for (auto [s, text] : {Case{59.5f, "1:00"},
+                           {58.5f, "0:58"},
+                           {0, "0:00"},
+                           {65, "1:05"},
+                           {120, "2:00"},
+                           {600, "10:00"},
+                           {0.5f, "0:00"},
+                           {1.5f, "0:02"},
+                           {-5, "-0:05"}})
         EXPECT_EQ(Round::Clock(s), text) << s;
 }
 

@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "ScopedEnv.h"
 #include "engine/storage/Files.h"
 #include "game/progression/Loc.h"
 #include "game/progression/Profile.h"
 #include "support/TestSupport.h"
-#include "ScopedEnv.h"
 
 class ProgressionTest : public ::testing::Test {
 protected:
@@ -33,7 +33,9 @@ protected:
         for (const char* f : {"profile.json", "profile.bak", "profile.json.tmp"}) Files::Remove(data.File(f));
         Profile::Forget();
     }
-    void Write(const std::string& name, const std::string& text) { ASSERT_TRUE(Files::WriteSynced(data.File(name), text)); }
+    void Write(const std::string& name, const std::string& text) {
+        ASSERT_TRUE(Files::WriteSynced(data.File(name), text));
+    }
     std::string Text(const std::string& name) { return Files::Read(data.File(name)).value_or("<missing>"); }
     bool Exists(const std::string& name) { return Files::Exists(data.File(name)); }
 
