@@ -606,11 +606,18 @@ void PhysicsWorld::FixedStep(float dt) {
     int count = std::clamp(substeps, 1, 16);
     float h = dt / static_cast<float>(count);
     for (int s = 0; s < count; ++s) {
-        for (Rigidbody* b : m.bodies)
-            if (b->inBulletWorld_ && !b->kinematic_ && (b->force_ != glm::vec3(0) || b->torque_ != glm::vec3(0))) {
-                b->body_->applyCentralForce(ToBt(b->force_));
-                b->body_->applyTorque(ToBt(b->torque_));
+        for (Rigidbody* b : m.bodies) {
+            if (!b->inBulletWorld_ || b->kinematic_) continue;
+            btRigidBody* body = b->body_.get();
+            if (b->force_ != glm::vec3(0) || b->torque_ != glm::vec3(0)) {
+                body->applyCentralForce(ToBt(b->force_));
+                body->applyTorque(ToBt(b->torque_));
             }
+            // A light limb squeezed between heavy ones must not spin up without bound.
+            btScalar spin = body->getAngularVelocity().length();
+            if (spin > b->maxAngularVelocity && spin > 0)
+                body->setAngularVelocity(body->getAngularVelocity() * (b->maxAngularVelocity / spin));
+        }
         m.world->stepSimulation(h, 0, h);
     }
     for (Rigidbody* b : m.bodies) b->force_ = b->torque_ = glm::vec3(0);
