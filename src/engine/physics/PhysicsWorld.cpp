@@ -35,13 +35,22 @@ bool QueryAccepts(btBroadphaseProxy* proxy, uint32_t mask, QueryTriggers trigger
 }
 
 struct ClosestSweep final : btCollisionWorld::ClosestConvexResultCallback {
-    ClosestSweep(const btVector3& from, const btVector3& to, uint32_t mask, QueryTriggers triggers)
-        : ClosestConvexResultCallback(from, to), mask(mask), triggers(triggers) {}
+    ClosestSweep(const btVector3& from, const btVector3& to, float radius, uint32_t mask, QueryTriggers triggers)
+        : ClosestConvexResultCallback(from, to), radius(radius), mask(mask), triggers(triggers) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override { return QueryAccepts(proxy, mask, triggers); }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        // What the sphere overlaps (by more than a hair) where it starts is not in its way;
+        // Bullet is not consistent there.
+        if (r.m_hitFraction <= 1e-6f) {
+            btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                             : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            if ((m_convexFromWorld - r.m_hitPointLocal).dot(n) < radius - 1e-3f) return 1;
+        }
         child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        if (static_cast<ObjectKind>(r.m_hitCollisionObject->getUserIndex()) != ObjectKind::Body) child = -1;
         return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
     }
+    float radius;
     uint32_t mask;
     QueryTriggers triggers;
     int child = -1;
@@ -603,9 +612,27 @@ void PhysicsWorld::FixedStep(float dt) {
 
     // Substeps hold joint limits and stacks far better than one long step. Bullet forgets
     // forces after each of its steps, so the bodies' forces go in again before each.
+    // Kinematic things (bodies, controllers) travel from where the last step left them to where
+    // their nodes are now in even parts, so that each substep sees their true speed.
     int count = std::clamp(substeps, 1, 16);
     float h = dt / static_cast<float>(count);
+    auto& glide = m.glide;
+    glide.clear();
+    auto addGlide = [&](btCollisionObject* object) {
+        auto* body = btRigidBody::upcast(object);
+        if (!body || !body->isKinematicObject()) return;
+        const btTransform& a = body->getInterpolationWorldTransform();
+        const btTransform& b = body->getWorldTransform();
+        if (a.getOrigin() != b.getOrigin() || a.getRotation() != b.getRotation()) glide.push_back({body, a, b});
+    };
+    for (Collider* c : m.standalone) addGlide(c->object_.get());
+    for (Rigidbody* b : m.bodies)
+        if (b->inBulletWorld_) addGlide(b->body_.get());
     for (int s = 0; s < count; ++s) {
+        float f = static_cast<float>(s + 1) / static_cast<float>(count);
+        for (auto& g : glide)
+            g.body->setWorldTransform(btTransform(g.from.getRotation().slerp(g.to.getRotation(), f),
+                                                  g.from.getOrigin().lerp(g.to.getOrigin(), f)));
         for (Rigidbody* b : m.bodies) {
             if (!b->inBulletWorld_ || b->kinematic_) continue;
             btRigidBody* body = b->body_.get();
@@ -672,7 +699,7 @@ bool PhysicsWorld::SphereCast(glm::vec3 origin, float radius, glm::vec3 directio
     btSphereShape sphere(radius);
     btTransform from(btQuaternion::getIdentity(), ToBt(origin));
     btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * maxDistance));
-    ClosestSweep cb(from.getOrigin(), to.getOrigin(), layerMask, triggers);
+    ClosestSweep cb(from.getOrigin(), to.getOrigin(), radius, layerMask, triggers);
     impl_->world->convexSweepTest(&sphere, from, to, cb, 0);
     if (!cb.hasHit()) return false;
     FillHit(hit, cb.m_hitCollisionObject, cb.child, ToGlm(cb.m_hitPointWorld), ToGlm(cb.m_hitNormalWorld),
