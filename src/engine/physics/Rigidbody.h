@@ -46,6 +46,7 @@ public:
 
     float drag = 0;             ///< 1/s, linear
     float angularDrag = 0.05f;  ///< 1/s
+    float maxAngularVelocity = 50;   ///< rad/s, held to this before each simulation step
 
     glm::vec3 Velocity() const;               ///< m/s, of the centre of mass
     void SetVelocity(glm::vec3 velocity);
@@ -90,4 +91,5 @@ private:
     bool useGravity_ = true;
     bool continuous_ = false;
     glm::vec3 velocity_{0}, angularVelocity_{0};   // kept while not simulated
+    glm::vec3 force_{0}, torque_{0};               // for the next step, N and N·m
 };
