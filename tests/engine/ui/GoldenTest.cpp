@@ -70,7 +70,7 @@ void BuildCanvas(Scene& s) {
     Node* cn = s.CreateNode("Canvas");
     RectTransform* root = cn->AddComponent<RectTransform>();
     cn->AddComponent<Canvas>()->scaleFactor = 1;
-    auto* back = Box(s, root, "Back", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {360, 240})->GetNode().AddComponent<Image>();
+    auto* back = Box(s, root, "Back", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 260})->GetNode().AddComponent<Image>();
     back->color = {0.05f, 0.06f, 0.08f, 1};
 
     auto* p = Box(s, root, "Panel", {0, 0}, {0, 0}, {12, 12}, {150, 70})->GetNode().AddComponent<Image>();
@@ -90,10 +90,15 @@ void BuildCanvas(Scene& s) {
     faded->GetNode().AddComponent<CanvasGroup>()->alpha = 0.35f;
     faded->GetNode().AddComponent<Image>()->color = {0.45f, 0.95f, 0.66f, 1};
 
-    Text(s, root, "Ko", body, 22, "돌입 · 확보", "ko", {12, -10}, {200, 30});
-    Text(s, root, "Ja", body, 22, "突入 · 確保", "ja", {12, -40}, {200, 30});
-    Text(s, root, "Th", body, 22, "ปี่ บุกเข้า", "th", {12, -70}, {200, 34});
-    Text(s, root, "Rich", body, 20, "NORMAL <size=70%>×1.5</size> <u>go</u>", "en", {12, -104}, {220, 30});
+    // Every script the game ships, each in its own face.
+    Text(s, root, "Ko", body, 22, "돌입 · 확보", "ko", {12, -8}, {200, 30});
+    Text(s, root, "Ja", body, 22, "突入 · 確保", "ja", {12, -36}, {200, 30});
+    Text(s, root, "Hans", body, 22, "房间已清理", "zh-Hans", {12, -64}, {200, 30});
+    Text(s, root, "Hant", body, 22, "房間已清理", "zh-Hant", {142, -64}, {200, 30});
+    Text(s, root, "Th", body, 22, "ปี่ บุกเข้า", "th", {12, -92}, {200, 34});
+    Text(s, root, "Ru", body, 20, "ДОМ ЗАЧИЩЕН", "ru", {142, -94}, {200, 30});
+    Text(s, root, "Vi", body, 20, "Đột nhập · mọi phòng", "vi", {12, -122}, {220, 30});
+    Text(s, root, "Rich", body, 20, "NORMAL <size=70%>×1.5</size> <u>go</u>", "en", {12, -150}, {220, 30});
 
     RectTransform* view = Box(s, root, "View", {1, 1}, {1, 1}, {-12, -12}, {110, 60});
     view->GetNode().AddComponent<RectMask>();
@@ -113,7 +118,7 @@ int RunCanvas(const std::string& shot) {
             return true;
         });
     };
-    std::vector<std::string> words{"test_ui", "--headless", "--size", "360x240", "--frames", "3", "--screenshot", shot};
+    std::vector<std::string> words{"test_ui", "--headless", "--size", "400x260", "--frames", "3", "--screenshot", shot};
     std::vector<const char*> argv;
     for (auto& w : words) argv.push_back(w.c_str());
     return App::Run(static_cast<int>(argv.size()), argv.data(), config);
