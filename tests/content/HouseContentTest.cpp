@@ -100,12 +100,13 @@ TEST(HouseContent, EveryOperationIsPlayable) {
         const Baked* b = House(m["id"]);
         ASSERT_TRUE(b);
         const MapData& map = b->house.map;
-        // the operator starts outside and every door of the way in is there
+        // the operator starts outside and a door leads in
         EXPECT_FALSE(map.Indoor(map.playerSpawn)) << map.mapId;
         EXPECT_TRUE(std::any_of(b->house.doors.begin(), b->house.doors.end(), [](auto& d) { return d.exterior; })) << map.mapId;
         // every indoor room has enough clearing samples to be cleared by looking at it
         for (auto& room : map.rooms) {
-            if (!room.outdoor) EXPECT_GE(room.samples.size(), 4u) << map.mapId << " " << room.id;
+            if (room.outdoor) continue;
+            EXPECT_GE(room.samples.size(), 4u) << map.mapId << " " << room.id;
         }
         // hostiles and hostages stand inside the house; windows exist; tall cover exists
         for (auto& e : map.enemies) EXPECT_TRUE(map.Indoor(e.pos)) << map.mapId;
