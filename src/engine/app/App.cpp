@@ -17,6 +17,7 @@
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Time.h"
 #include "engine/storage/SettingsStore.h"
@@ -190,7 +191,9 @@ void PrintStats() {
 }
 
 // The engine services every program gets. Each area adds its module here.
-void InstallModules() {}
+void InstallModules() {
+    App::AddModule(RenderSystem::Create(A().gl != nullptr));
+}
 }  // namespace
 
 const AppOptions& App::Options() { return A().options; }
