@@ -17,6 +17,11 @@ endforeach()
 file(MAKE_DIRECTORY ${WORK_DIR})
 set(png ${WORK_DIR}/HarbourFlat.png)
 file(REMOVE ${png})
+# A plain GL run of the game (no house at all) already reports a small leak at exit from the GL
+# driver's side under LeakSanitizer; the drawn run checks what it drew, the runs above check leaks.
+if(DEFINED ENV{ASAN_OPTIONS})
+  set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:detect_leaks=0")
+endif()
 execute_process(COMMAND ${QUELLBROOK} --headless --scene HarbourFlat --frames 3 --stats --screenshot ${png}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR NOT EXISTS ${png})
