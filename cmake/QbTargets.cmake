@@ -23,7 +23,7 @@ function(qb_test_dir name dir label)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock qb_testsupport)
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest_main GTest::gmock qb_testsupport)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     PROPERTIES LABELS ${label}
