@@ -5,9 +5,12 @@
 
 #include "engine/scene/Time.h"
 #include "game/progression/Loc.h"
-#include "game/presentation/Ui.h"
 
 namespace {
+// The palette's success and threat colours.
+constexpr glm::vec4 kClear{0.45f, 0.95f, 0.66f, 1.0f};
+constexpr glm::vec4 kDanger{1.0f, 0.32f, 0.26f, 1.0f};
+
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 }  // namespace
 
@@ -43,7 +46,7 @@ void Hud::Callout(const std::string& text, glm::vec4 color) {
 
 void Hud::RoomCallout(const std::string& room, bool clear) {
     calloutText = room + (clear ? Loc::T("  CLEAR", "  클리어") : Loc::T("  COMPROMISED", "  적 재진입"));
-    calloutColor = clear ? Ui::Clear : Ui::Danger;
+    calloutColor = clear ? kClear : kDanger;
     calloutT = 2.2f;
 }
 

@@ -11,9 +11,19 @@ public:
     /// The middle of the doorway on the floor.
     glm::vec3 Center() const { return GetNode().TransformPoint({0, 0, width * 0.5f}) * glm::vec3(1, 0, 1); }
 
+    void Arm() {   ///< a booby trap, not yet seen
+        Trapped = true;
+        TrapKnown = false;
+    }
+    void RevealTrap() { TrapKnown = Trapped; }          ///< the under-door camera saw it
+    void Disarm() { Trapped = TrapKnown = false; }
+
     // authored
     float width = 0.9f;       ///< m
     bool exterior = false;    ///< leads outside: never trapped
     bool locked = false;
     int cutId = 0;            ///< the wall piece it sits in
+    // trap
+    bool Trapped = false;
+    bool TrapKnown = false;
 };
