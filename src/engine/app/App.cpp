@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/app/SdlInput.h"
+#include "engine/audio/AudioModule.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
@@ -190,7 +191,9 @@ void PrintStats() {
 }
 
 // The engine services every program gets. Each area adds its module here.
-void InstallModules() {}
+void InstallModules() {
+    App::AddModule(std::make_unique<AudioModule>(A().options.audioOut));
+}
 }  // namespace
 
 const AppOptions& App::Options() { return A().options; }
