@@ -2,6 +2,7 @@
 
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Physics.h"
 #include "engine/scene/Scene.h"
 #include "game/core/Game.h"
 #include "game/core/GameAssets.h"
@@ -26,6 +27,10 @@ void GameBootstrap::Awake() {
     Screen::neverSleep = true;
 
     AudioDirector::SetMasterVolume(Settings::Sound() ? 1.0f : 0.0f);
+
+    // Loose debris and swinging doors never push characters.
+    for (int a : {10, 12})
+        for (int b : {8, 9}) Physics::IgnoreLayerCollision(a, b);
 
     GameAssets* assets = GameAssets::Load();
     Game::Assets = assets;

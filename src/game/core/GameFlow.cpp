@@ -250,7 +250,9 @@ void GameFlow::TickPower(float dt) {
         Banner(Loc::T("POWER BACK", "전력 복구"), "", 1.4f);
     }
     float target = powerBackAt > 0 ? 1.0f : 0.0f;
-    if (std::fabs(dark - target) < 1e-6f) return;
+    // Exact: the move below lands on the target, and a level left a hair short of full
+    // darkness would keep the lights flickering for the whole blackout.
+    if (dark == target) return;
     dark = target > dark ? std::min(target, dark + dt / 1.1f) : std::max(target, dark - dt / 1.1f);
     float value = dark;
     if (dark > 0 && dark < 1 && Noise::Perlin(static_cast<float>(Time::time) * 19, 0.37f) > 0.58f) value = 1 - dark;

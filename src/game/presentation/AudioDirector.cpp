@@ -2,18 +2,14 @@
 
 #include <algorithm>
 
+#include "engine/audio/AudioListener.h"
 #include "engine/scene/Time.h"
 #include "game/core/Settings.h"
 
-namespace {
-float master = 1;
-bool paused = false;
-}  // namespace
-
-void AudioDirector::SetMasterVolume(float volume) { master = std::clamp(volume, 0.0f, 1.0f); }
-float AudioDirector::MasterVolume() { return master; }
-void AudioDirector::SetPaused(bool p) { paused = p; }
-bool AudioDirector::Paused() { return paused; }
+void AudioDirector::SetMasterVolume(float volume) { AudioListener::SetVolume(std::clamp(volume, 0.0f, 1.0f)); }
+float AudioDirector::MasterVolume() { return AudioListener::Volume(); }
+void AudioDirector::SetPaused(bool paused) { AudioListener::SetPaused(paused); }
+bool AudioDirector::Paused() { return AudioListener::Paused(); }
 
 void AudioDirector::Init(GameAssets* record) { assets = record; }
 

@@ -3,10 +3,9 @@
 // motion, the deafened state after blasts, and the overall listener volume. One per scene;
 // the mission and lobby bootstraps create it and call Init with the asset record.
 //
-// The listener's gain and pause are process-wide (the one listener of the audio device);
-// the director and the settings write them here. Sounds whose bank is missing play nothing:
-// until the asset record carries sound banks and an audio device renders them, every call
-// is silent.
+// The listener's gain and pause are the whole mix's; the director, the settings and the
+// mission flow set them here. Sounds whose bank is missing play nothing: until the asset
+// record carries sound banks every call is silent.
 #include <cstdint>
 #include <glm/vec3.hpp>
 
