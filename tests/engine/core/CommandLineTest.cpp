@@ -7,7 +7,7 @@ struct CommandLineGuard {
     std::vector<std::string> saved = CommandLine::Words();
     ~CommandLineGuard() { CommandLine::Set(saved); }
 };
-}  // namespace
+}   // namespace
 
 TEST(CommandLine, ReadsWordsSwitchesAndValues) {
     CommandLineGuard guard;
@@ -26,7 +26,10 @@ TEST(CommandLine, ReadsWordsSwitchesAndValues) {
 
 TEST(CommandLine, ContainsIsASubstringTestOfTheWholeLine) {
     CommandLineGuard guard;
-    struct Case { std::vector<std::string> words; bool noAuto; };
+    struct Case {
+        std::vector<std::string> words;
+        bool noAuto;
+    };
     const Case cases[] = {
         {{"game", "-qbnoauto"}, true},
         {{"game", "x-qbnoautoy"}, true},

@@ -53,13 +53,12 @@ const SeedCase kTable[] = {
     {2147483647, {0xfeb71ba0, 0x1e8aca6e, 0xa26cbc56, 0xc61a0fd6, 0xf11ad6ea, 0x4a846b7e}},
     {INT32_MIN, {0xe1241e15, 0x14491158, 0x61fd96ce, 0x078d5e9e, 0x998286d3, 0x436693a4}},
 };
-}  // namespace
+}   // namespace
 
 TEST(Random, ReferenceImplementationMatchesPublishedVector) {
     // The published xoshiro128** outputs for the state {1, 2, 3, 4}.
     Reference r(1, 2, 3, 4);
-    for (uint32_t expected : {11520u, 0u, 5927040u, 70819200u, 2031721883u, 1637235492u})
-        EXPECT_EQ(r.Next(), expected);
+    for (uint32_t expected : {11520u, 0u, 5927040u, 70819200u, 2031721883u, 1637235492u}) EXPECT_EQ(r.Next(), expected);
 }
 
 TEST(Random, SeedsGiveTheDocumentedSequence) {
@@ -105,7 +104,9 @@ TEST(Random, RangesHoldAndReachTheirEnds) {
     EXPECT_LT(lo, 0.001);
     EXPECT_GT(hi, 0.999);
 
-    struct Case { int32_t a, b; };
+    struct Case {
+        int32_t a, b;
+    };
     for (auto [a, b] : {Case{0, 1}, {0, 6}, {-3, 3}, {-10, -7}, {INT32_MIN, INT32_MAX}, {100, 101}}) {
         std::set<int32_t> seen;
         for (int i = 0; i < 2000; ++i) {

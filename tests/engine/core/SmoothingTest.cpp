@@ -10,7 +10,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 }
 
 TEST(Smoothing, SettlesWithoutOvershootAndWithinMaxSpeed) {
-    struct Case { float from, to, smoothTime, maxSpeed, dt; };
+    struct Case {
+        float from, to, smoothTime, maxSpeed, dt;
+    };
     const Case cases[] = {
         {0, 10, 0.3f, 5, kFrame},
         {0, 10, 0.3f, 5, 0.1f},
@@ -108,14 +110,25 @@ TEST(Smoothing, VectorsSettleOnAStraightLineWithinMaxSpeed) {
 }
 
 TEST(Smoothing, DeltaAngleIsTheShorterSignedTurn) {
-    struct Case { float from, to, delta; };
-    for (auto [from, to, delta] : {Case{0, 90, 90}, {350, 10, 20}, {10, 350, -20}, {0, 180, 180}, {0, -180, 180},
-                                   {720, 30, 30}, {-30, 30, 60}, {45, 45, 0}, {0, 181, -179}})
+    struct Case {
+        float from, to, delta;
+    };
+    for (auto [from, to, delta] : {Case{0, 90, 90},
+                                   {350, 10, 20},
+                                   {10, 350, -20},
+                                   {0, 180, 180},
+                                   {0, -180, 180},
+                                   {720, 30, 30},
+                                   {-30, 30, 60},
+                                   {45, 45, 0},
+                                   {0, 181, -179}})
         EXPECT_NEAR(Smooth::DeltaAngle(from, to), delta, 1e-4f) << from << " -> " << to;
 }
 
 TEST(Smoothing, DampAngleTakesTheShorterArc) {
-    struct Case { float from, to, turn; };
+    struct Case {
+        float from, to, turn;
+    };
     for (auto [from, to, turn] : {Case{350, 10, 20}, {10, 350, -20}, {170, -170, 20}, {0, 270, -90}, {-720, 90, 90}}) {
         float a = from, v = 0;
         for (int i = 0; i < 300; ++i) {

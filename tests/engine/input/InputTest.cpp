@@ -31,17 +31,17 @@ protected:
     }
     static const char* Name(TouchPhase p) {
         switch (p) {
-            case TouchPhase::Began: return "Began";
-            case TouchPhase::Moved: return "Moved";
-            case TouchPhase::Stationary: return "Stationary";
-            case TouchPhase::Ended: return "Ended";
-            case TouchPhase::Cancelled: return "Cancelled";
+        case TouchPhase::Began: return "Began";
+        case TouchPhase::Moved: return "Moved";
+        case TouchPhase::Stationary: return "Stationary";
+        case TouchPhase::Ended: return "Ended";
+        case TouchPhase::Cancelled: return "Cancelled";
         }
         return "?";
     }
 };
 using Touches = std::vector<std::string>;
-}  // namespace
+}   // namespace
 
 TEST_F(InputFrames, TouchPhasesFrameByFrame) {
     struct Case {
@@ -63,14 +63,16 @@ TEST_F(InputFrames, TouchPhasesFrameByFrame) {
          {{Touch(T::TouchDown, 3, 1, 1)}, {Touch(T::TouchCancel, 3)}, {}},
          {{"3:Began"}, {"3:Cancelled"}, {}}},
         {"two fingers, ids kept",
-         {{Touch(T::TouchDown, 0)}, {Touch(T::TouchDown, 1, 9, 9)}, {Touch(T::TouchUp, 0)}, {Touch(T::TouchMove, 1, 8, 8)}, {}},
+         {{Touch(T::TouchDown, 0)},
+          {Touch(T::TouchDown, 1, 9, 9)},
+          {Touch(T::TouchUp, 0)},
+          {Touch(T::TouchMove, 1, 8, 8)},
+          {}},
          {{"0:Began"}, {"0:Stationary", "1:Began"}, {"0:Ended", "1:Stationary"}, {"1:Moved"}, {"1:Stationary"}}},
         {"a second down of a held finger is ignored",
          {{Touch(T::TouchDown, 0)}, {Touch(T::TouchDown, 0)}},
          {{"0:Began"}, {"0:Stationary"}}},
-        {"events for unknown fingers are ignored",
-         {{Touch(T::TouchMove, 4), Touch(T::TouchUp, 5)}},
-         {{}}},
+        {"events for unknown fingers are ignored", {{Touch(T::TouchMove, 4), Touch(T::TouchUp, 5)}}, {{}}},
         {"quick second tap with the same id",
          {{Touch(T::TouchDown, 0)}, {Touch(T::TouchUp, 0), Touch(T::TouchDown, 0)}, {}},
          {{"0:Began"}, {"0:Ended", "0:Began"}, {"0:Stationary"}}},
@@ -134,8 +136,8 @@ TEST_F(InputFrames, FocusLostReleasesEverything) {
     InputEvent padButton = Of(T::GamepadButtonDown);
     padButton.id = 7;
     padButton.button = static_cast<int>(GamepadButton::South);
-    Frame({InputEvent::KeyEvent(Key::W, true), InputEvent::KeyEvent(Key::LeftShift, true), mouse, padAdded,
-           padButton, Touch(T::TouchDown, 0), Touch(T::TouchDown, 1)});
+    Frame({InputEvent::KeyEvent(Key::W, true), InputEvent::KeyEvent(Key::LeftShift, true), mouse, padAdded, padButton,
+           Touch(T::TouchDown, 0), Touch(T::TouchDown, 1)});
     ASSERT_TRUE(Input::GetKey(Key::W));
     ASSERT_TRUE(Input::GetMouseButton(0));
     ASSERT_TRUE(Input::Gamepad()->Held(GamepadButton::South));

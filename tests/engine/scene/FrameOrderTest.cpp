@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "Probe.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/Weak.h"
 #include "support/TestSupport.h"
-#include "Probe.h"
 
 namespace {
 class FrameOrder : public SceneFixture {
@@ -21,7 +21,7 @@ struct Recorder : SceneService {
     void AfterLateUpdate() override { journal->push_back("afterLate"); }
     void EndOfFrame() override { journal->push_back("endOfFrame"); }
 };
-}  // namespace
+}   // namespace
 
 TEST_F(FrameOrder, PassesRunByExecutionOrder) {
     // Created out of order; equal orders keep creation order.
@@ -34,13 +34,13 @@ TEST_F(FrameOrder, PassesRunByExecutionOrder) {
     Add("plain", 0, 0);
     journal.clear();
     Step();
-    EXPECT_EQ(Only(journal, "Start"), (Journal{"boot.Start", "hub.Start", "motor.Start", "camera.Start",
-                                               "vision.Start", "plain.Start", "room.Start"}));
+    EXPECT_EQ(Only(journal, "Start"), (Journal{"boot.Start", "hub.Start", "motor.Start", "camera.Start", "vision.Start",
+                                               "plain.Start", "room.Start"}));
     EXPECT_EQ(Only(journal, "Update"), (Journal{"boot.Update", "hub.Update", "motor.Update", "camera.Update",
                                                 "vision.Update", "plain.Update", "room.Update"}));
-    EXPECT_EQ(Only(journal, "LateUpdate"), (Journal{"room.LateUpdate", "boot.LateUpdate", "hub.LateUpdate",
-                                                    "plain.LateUpdate", "motor.LateUpdate", "vision.LateUpdate",
-                                                    "camera.LateUpdate"}));
+    EXPECT_EQ(Only(journal, "LateUpdate"),
+              (Journal{"room.LateUpdate", "boot.LateUpdate", "hub.LateUpdate", "plain.LateUpdate", "motor.LateUpdate",
+                       "vision.LateUpdate", "camera.LateUpdate"}));
     // Every Start before any Update; every Update before any LateUpdate.
     auto first = [&](const std::string& hook) {
         for (size_t i = 0; i < journal.size(); ++i)
@@ -62,8 +62,8 @@ TEST_F(FrameOrder, LifecycleOfOneComponent) {
     EXPECT_EQ(journal, (Journal{"a.Awake", "a.OnEnable"}));   // at once in a live scene
     Step();
     Step();
-    EXPECT_EQ(journal, (Journal{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.LateUpdate", "a.Update",
-                                "a.LateUpdate"}));
+    EXPECT_EQ(journal,
+              (Journal{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.LateUpdate", "a.Update", "a.LateUpdate"}));
     journal.clear();
     p->SetEnabled(false);
     Step();
@@ -72,8 +72,8 @@ TEST_F(FrameOrder, LifecycleOfOneComponent) {
     scene.Destroy(&p->GetNode());
     EXPECT_TRUE(p->Destroying());
     Step();
-    EXPECT_EQ(journal, (Journal{"a.OnDisable", "a.OnEnable", "a.Update", "a.LateUpdate", "a.OnDisable",
-                                "a.OnDestroy"}));
+    EXPECT_EQ(journal,
+              (Journal{"a.OnDisable", "a.OnEnable", "a.Update", "a.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
 }
 
 TEST_F(FrameOrder, ServicesHearTheFixedStepAndTheFrameEnds) {
@@ -83,8 +83,7 @@ TEST_F(FrameOrder, ServicesHearTheFixedStepAndTheFrameEnds) {
     journal.clear();
     Time::fixedDeltaTime = 0.125f;
     Step(0.3125f);   // owes two fixed steps and keeps 0.0625
-    EXPECT_EQ(journal, (Journal{"fixed", "fixed", "a.Start", "a.Update", "a.LateUpdate", "afterLate",
-                                "endOfFrame"}));
+    EXPECT_EQ(journal, (Journal{"fixed", "fixed", "a.Start", "a.Update", "a.LateUpdate", "afterLate", "endOfFrame"}));
     journal.clear();
     Step(0.0625f);   // one step owed now
     EXPECT_EQ(journal, (Journal{"fixed", "a.Update", "a.LateUpdate", "afterLate", "endOfFrame"}));
@@ -107,8 +106,8 @@ TEST_F(FrameOrder, DestroyDuringUpdateIsDeferredToTheFrameEnd) {
         EXPECT_EQ(scene.FindComponents<Probe>().size(), 1u);
     };
     Step();
-    EXPECT_EQ(journal, (Journal{"a.Update", "a.LateUpdate", "b.OnDisable", "b.OnDestroy", "c.OnDisable",
-                                "c.OnDestroy"}))
+    EXPECT_EQ(journal,
+              (Journal{"a.Update", "a.LateUpdate", "b.OnDisable", "b.OnDestroy", "c.OnDisable", "c.OnDestroy"}))
         << "b and its child are skipped once destroyed, and go at the end of the frame";
     EXPECT_FALSE(weakB);
     EXPECT_EQ(scene.RootCount(), 1u);

@@ -11,8 +11,8 @@ constexpr float kEps = 1e-4f;
 
 ::testing::AssertionResult Near(glm::vec3 a, glm::vec3 b, float eps = kEps) {
     if (glm::length(a - b) <= eps) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
-                                         << b.y << ", " << b.z << ")";
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
+                                         << ", " << b.z << ")";
 }
 
 glm::quat Yaw(float degrees) { return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0)); }
@@ -21,7 +21,7 @@ class Nodes : public ::testing::Test {
 protected:
     Scene scene{"Nodes"};
 };
-}  // namespace
+}   // namespace
 
 TEST_F(Nodes, ChildWorldTransformFollowsItsParents) {
     Node* root = scene.CreateNode("root");
@@ -99,9 +99,17 @@ TEST_F(Nodes, SetParentUpdatesActivity) {
 
 TEST_F(Nodes, YawIsAtan2OfXAndZ) {
     // yaw 0 along +z, growing towards +x
-    struct Case { glm::vec3 target; float yaw; };
-    for (auto [target, yaw] : {Case{{0, 0, 5}, 0}, {{5, 0, 0}, 90}, {{0, 0, -5}, 180}, {{-5, 0, 0}, 270},
-                               {{3, 0, 3}, 45}, {{-1, 0, 1}, 315}, {{2, 0, -2}, 135}}) {
+    struct Case {
+        glm::vec3 target;
+        float yaw;
+    };
+    for (auto [target, yaw] : {Case{{0, 0, 5}, 0},
+                               {{5, 0, 0}, 90},
+                               {{0, 0, -5}, 180},
+                               {{-5, 0, 0}, 270},
+                               {{3, 0, 3}, 45},
+                               {{-1, 0, 1}, 315},
+                               {{2, 0, -2}, 135}}) {
         Node* n = scene.CreateNode("n");
         n->LookAt(target);
         EXPECT_TRUE(Near(n->Forward(), glm::normalize(target))) << yaw;

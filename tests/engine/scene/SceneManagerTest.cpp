@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "Probe.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Time.h"
 #include "support/TestSupport.h"
-#include "Probe.h"
 
 namespace {
 class Scenes : public ::testing::Test {
@@ -50,7 +50,7 @@ Sequence Count(int* ticks) {
         ++*ticks;
     }
 }
-}  // namespace
+}   // namespace
 
 TEST_F(Scenes, AsyncLoadReportsProgressThenActivates) {
     ASSERT_TRUE(SceneManager::Load("Other"));
@@ -78,13 +78,13 @@ TEST_F(Scenes, AsyncLoadReportsProgressThenActivates) {
     EXPECT_EQ(activated, "Three");
     EXPECT_EQ(unloading, "Other");
     // Built one step a frame with nothing woken; the old scene unloaded before the new one woke.
-    EXPECT_EQ(journal, (Journal{"built Three0", "Other0.Update", "Other0.LateUpdate", "built Three1",
-                                "Other0.Update", "Other0.LateUpdate", "built Three2", "Other0.Update",
-                                "Other0.LateUpdate", "Other0.OnDisable", "Other0.OnDestroy", "Three0.Awake",
-                                "Three0.OnEnable", "Three1.Awake", "Three1.OnEnable", "Three2.Awake",
-                                "Three2.OnEnable", "Three0.Start", "Three1.Start", "Three2.Start", "Three0.Update",
-                                "Three1.Update", "Three2.Update", "Three0.LateUpdate", "Three1.LateUpdate",
-                                "Three2.LateUpdate"}));
+    EXPECT_EQ(journal, (Journal{"built Three0",      "Other0.Update",     "Other0.LateUpdate", "built Three1",
+                                "Other0.Update",     "Other0.LateUpdate", "built Three2",      "Other0.Update",
+                                "Other0.LateUpdate", "Other0.OnDisable",  "Other0.OnDestroy",  "Three0.Awake",
+                                "Three0.OnEnable",   "Three1.Awake",      "Three1.OnEnable",   "Three2.Awake",
+                                "Three2.OnEnable",   "Three0.Start",      "Three1.Start",      "Three2.Start",
+                                "Three0.Update",     "Three1.Update",     "Three2.Update",     "Three0.LateUpdate",
+                                "Three1.LateUpdate", "Three2.LateUpdate"}));
     EXPECT_FALSE(SceneManager::Loading());
 }
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "Probe.h"
 #include "engine/scene/Time.h"
 #include "support/TestSupport.h"
-#include "Probe.h"
 
 namespace {
 /// Counts the sequence frames alive: a stopped sequence must destroy its locals.
@@ -69,7 +69,7 @@ protected:
     int alive = 0;
     Probe* owner = scene.CreateNode("owner")->AddComponent<Probe>("a", &journal);
 };
-}  // namespace
+}   // namespace
 
 TEST_F(Sequences, RunAtOnceThenInTheSequencePass) {
     Step();
@@ -78,14 +78,17 @@ TEST_F(Sequences, RunAtOnceThenInTheSequencePass) {
         if (Time::frameCount == 2) p.StartSequence(Steps(&journal, &alive));
     };
     for (int i = 0; i < 4; ++i) Step();
-    EXPECT_EQ(journal, (Journal{"a.Update", "s.begin", "a.LateUpdate",         // started inside Update
-                                "a.Update", "s.next", "a.LateUpdate",          // after Update, before LateUpdate
+    EXPECT_EQ(journal, (Journal{"a.Update", "s.begin", "a.LateUpdate",   // started inside Update
+                                "a.Update", "s.next", "a.LateUpdate",    // after Update, before LateUpdate
                                 "a.Update", "s.end", "a.LateUpdate", "a.Update", "a.LateUpdate"}));
     EXPECT_EQ(alive, 0);
 }
 
 TEST_F(Sequences, GameTimeWaitsFollowTheTimeScale) {
-    struct Phase { int frames; float scale; };
+    struct Phase {
+        int frames;
+        float scale;
+    };
     struct Case {
         float seconds;
         std::vector<Phase> schedule;   // frames of 0.1 s real time, the last phase repeats
@@ -143,7 +146,10 @@ TEST_F(Sequences, UntilIsCheckedNowThenOnceAFrame) {
     bool ready = true;
     int checks = 0;
     auto body = [](bool* ready, int* checks, Journal* j) -> Sequence {
-        co_await Until([=] { ++*checks; return *ready; });
+        co_await Until([=] {
+            ++*checks;
+            return *ready;
+        });
         j->push_back("passed");
     };
     owner->StartSequence(body(&ready, &checks, &journal));

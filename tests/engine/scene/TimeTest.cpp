@@ -7,19 +7,19 @@ struct TimeGuard {
     TimeGuard() { Time::Reset(); }
     ~TimeGuard() { Time::Reset(); }
 };
-}  // namespace
+}   // namespace
 
 TEST(Time, ScaledStepIsCappedAndScaledButRealStepIsTrue) {
     TimeGuard guard;
-    struct Case { float real, scale, delta; };
+    struct Case {
+        float real, scale, delta;
+    };
     const Case cases[] = {
-        {0.016f, 1, 0.016f},
-        {0.016f, 0.5f, 0.008f},
-        {0.016f, 0, 0},
-        {0.016f, -2, 0},             // a negative scale stands still
-        {2.0f, 1, 1.0f / 3.0f},      // a hitch never moves the game more than a third of a second
-        {2.0f, 0.3f, 0.1f},          // capped before scaling
-        {-1.0f, 1, 0},               // a clock that ran backwards
+        {0.016f, 1, 0.016f},    {0.016f, 0.5f, 0.008f},
+        {0.016f, 0, 0},         {0.016f, -2, 0},   // a negative scale stands still
+        {2.0f, 1, 1.0f / 3.0f},                    // a hitch never moves the game more than a third of a second
+        {2.0f, 0.3f, 0.1f},                        // capped before scaling
+        {-1.0f, 1, 0},                             // a clock that ran backwards
     };
     double game = 0, real = 0;
     int64_t frames = 0;

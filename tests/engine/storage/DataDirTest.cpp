@@ -22,7 +22,7 @@ protected:
     TempDir dir;
     std::string saved;
 };
-}  // namespace
+}   // namespace
 
 TEST_F(Data, WholeFileOperations) {
     EXPECT_FALSE(DataDir::Exists("profile.json"));
@@ -55,8 +55,8 @@ TEST_F(Data, WholeFileOperations) {
 TEST_F(Data, RefusesNamesThatLeaveTheFolder) {
     fs::create_directories(dir.Path() + "/data");
     std::ofstream(dir.Path() + "/outside.json") << "secret";
-    for (const char* name : {"../outside.json", "..", ".", "", "a/b.json", "/etc/passwd", "sub\\x.json",
-                             "../../../../tmp/x"}) {
+    for (const char* name :
+         {"../outside.json", "..", ".", "", "a/b.json", "/etc/passwd", "sub\\x.json", "../../../../tmp/x"}) {
         LogCapture log;
         EXPECT_EQ(DataDir::PathOf(name), "") << name;
         EXPECT_EQ(DataDir::Read(name), std::nullopt) << name;

@@ -33,7 +33,7 @@ protected:
     TempDir dir;
     std::string saved;
 };
-}  // namespace
+}   // namespace
 
 TEST_F(Settings, RoundTripThroughTheFile) {
     EXPECT_EQ(SettingsStore::FilePath(), dir.File("settings.json"));
@@ -76,7 +76,10 @@ TEST_F(Settings, TypesDoNotCross) {
 }
 
 TEST_F(Settings, CorruptFileIsSetAsideAndDefaultsUsed) {
-    struct Case { const char* name; std::string text; };
+    struct Case {
+        const char* name;
+        std::string text;
+    };
     const Case cases[] = {
         {"truncated", "{\"qb.sound\": 0, \"qb.lang\": \"k"},
         {"not json", "sound=0\n"},
@@ -157,7 +160,12 @@ TEST_F(Settings, FailedSaveKeepsTheOldFileAndRetries) {
 }
 
 TEST_F(Settings, FolderFollowsTheEnvironment) {
-    struct Case { const char* qb; const char* xdg; const char* home; std::string folder; };
+    struct Case {
+        const char* qb;
+        const char* xdg;
+        const char* home;
+        std::string folder;
+    };
     const Case cases[] = {
         {"/tmp/a", "/tmp/x", "/home/p", "/tmp/a"},
         {"", "/tmp/x", "/home/p", "/tmp/x/quellbrook"},
