@@ -17,8 +17,8 @@ class Texture;
 class PostProfile;
 class AudioClip;
 class SoundBank;
-class FontAsset;
-class Sprite;
+class Font;
+struct Sprite;
 
 /// A model template: builds the model's node tree in `scene` and returns its root.
 using ModelTemplate = std::function<Node*(Scene& scene)>;
@@ -66,14 +66,14 @@ struct GameAssets {
     AudioClip* ringLoop = nullptr;
     AudioClip* musicLoop = nullptr;
     // fonts
-    FontAsset* fontDisplay = nullptr;
-    FontAsset* fontBody = nullptr;
-    FontAsset* fontMono = nullptr;
-    FontAsset* fontKorean = nullptr;
-    FontAsset* fontJapanese = nullptr;
-    FontAsset* fontChineseSC = nullptr;
-    FontAsset* fontChineseTC = nullptr;
-    FontAsset* fontThai = nullptr;
+    Font* fontDisplay = nullptr;
+    Font* fontBody = nullptr;
+    Font* fontMono = nullptr;
+    Font* fontKorean = nullptr;
+    Font* fontJapanese = nullptr;
+    Font* fontChineseSC = nullptr;
+    Font* fontChineseTC = nullptr;
+    Font* fontThai = nullptr;
     // sprites
     Sprite *ring = nullptr, *ringThin = nullptr, *ringTicks = nullptr, *disc = nullptr, *softDisc = nullptr;
     Sprite *iconReload = nullptr, *iconFlash = nullptr, *iconFrag = nullptr, *iconSmoke = nullptr;

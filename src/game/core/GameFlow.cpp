@@ -23,6 +23,7 @@
 #include "game/presentation/CameraRig.h"
 #include "game/presentation/Hud.h"
 #include "game/presentation/InputHub.h"
+#include "game/presentation/Ui.h"
 #include "game/progression/Loc.h"
 #include "game/progression/MissionCatalog.h"
 #include "game/world/DoorController.h"
@@ -38,9 +39,6 @@ void SetTimeScale(float scale) {
     Time::timeScale = scale;
     Time::fixedDeltaTime = 0.02f * scale;
 }
-
-// The palette's success colour, for the callouts.
-constexpr glm::vec4 kClear{0.45f, 0.95f, 0.66f, 1.0f};
 
 // Global shader values and the room light texture reach the lighting shaders through the
 // renderer; without one (no GPU) there is nobody to read them.
@@ -366,7 +364,7 @@ void GameFlow::OnEnemyDown(EnemyBrain* /*enemy*/) {
 }
 
 void GameFlow::OnEnemySurrendered(EnemyBrain* /*enemy*/) {
-    if (Game::Hud) Game::Hud->Callout(Loc::T("SUSPECT SURRENDERING  ·  CUFF HIM", "용의자 투항  ·  체포하세요"), kClear);
+    if (Game::Hud) Game::Hud->Callout(Loc::T("SUSPECT SURRENDERING  ·  CUFF HIM", "용의자 투항  ·  체포하세요"), Ui::Clear);
 }
 
 void GameFlow::OnEnemyArrested(EnemyBrain* /*enemy*/) {
@@ -400,7 +398,7 @@ void GameFlow::OnHostageLost(HostageBrain* /*hostage*/, bool byPlayer, bool cloc
 void GameFlow::OnTrapDisarmed(DoorController* /*door*/) {
     ++trapsDisarmed;
     Haptic(18, 110);
-    if (Game::Hud) Game::Hud->Callout(Loc::T("TRAP DISARMED", "부비트랩 해체"), kClear);
+    if (Game::Hud) Game::Hud->Callout(Loc::T("TRAP DISARMED", "부비트랩 해체"), Ui::Clear);
 }
 
 void GameFlow::OnTrapSprung(DoorController* /*door*/) { ++trapsSprung; }

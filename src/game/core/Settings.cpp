@@ -1,11 +1,8 @@
 #include "game/core/Settings.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 
 #include "engine/core/CommandLine.h"
-#include "engine/core/Log.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/presentation/AudioDirector.h"
 
@@ -49,34 +46,4 @@ namespace LaunchSwitches {
 bool Clean() { return CommandLine::Has("-qbclean"); }
 bool NoHud() { return CommandLine::Has("-qbnohud"); }
 bool NoAuto() { return CommandLine::Contains("-qbnoauto"); }
-
-float Dpi() {
-    if (!CommandLine::Has("-qbdpi")) return 0;
-    auto word = CommandLine::After("-qbdpi");
-    if (!word) {
-        QB_WARN("Platform", "-qbdpi needs a value; using the screen's density");
-        return 0;
-    }
-    // from_chars reads the invariant form ("2.5") whatever the locale.
-    float value = 0;
-    auto [end, error] = std::from_chars(word->data(), word->data() + word->size(), value);
-    if (error != std::errc() || end != word->data() + word->size() || !std::isfinite(value)) {
-        QB_WARN("Platform", "-qbdpi \"{}\" is not a number; using the screen's density", *word);
-        return 0;
-    }
-    return value > 0 ? value : 0;
-}
-
-std::string Language() {
-    int lang = CommandLine::IndexOf("-qblang");
-    int ko = CommandLine::IndexOf("-qbko");
-    if (ko >= 0 && (lang < 0 || ko < lang)) return "ko";
-    if (lang < 0) return {};
-    auto code = CommandLine::After("-qblang");
-    if (!code || code->empty() || code->front() == '-') {
-        QB_WARN("Platform", "-qblang needs a language code; ignored");
-        return {};
-    }
-    return *code;
-}
 }  // namespace LaunchSwitches

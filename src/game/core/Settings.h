@@ -41,15 +41,10 @@ public:
     static float EnemySpreadScale();      ///< 1.3 / 1 / 0.8
 };
 
-/// The launch switches: whole command-line words, absent by default.
+/// The launch switches: whole command-line words, absent by default. "-qbdpi VALUE" is read
+/// by Ui::Dpi, "-qblang CODE" and "-qbko" by Loc::Chosen.
 namespace LaunchSwitches {
 bool Clean();   ///< "-qbclean": no mission card during deployment
 bool NoHud();   ///< "-qbnohud": the mission HUD is built but not drawn
 bool NoAuto();  ///< "-qbnoauto": a substring test on the whole command line
-/// "-qbdpi VALUE": the density that replaces the screen's for UI scaling; 0 when absent,
-/// unparsable (warned) or not above 0.
-float Dpi();
-/// The language code that "-qblang CODE" or "-qbko" asks for, whichever comes first; empty
-/// when neither does.
-std::string Language();
 }  // namespace LaunchSwitches

@@ -4,7 +4,11 @@
 
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Time.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Font.h"
 #include "game/core/GameAssets.h"
+#include "game/presentation/Ui.h"
 
 Fader& Fader::Instance() {
     if (Fader* f = instance.Get()) return *f;
@@ -28,38 +32,62 @@ void Fader::Go(const std::string& scene, const std::string& caption) {
 
 void Fader::Build() {
     assets = GameAssets::Load();
-    Node* canvas = GetScene().CreateNode("Canvas", &GetNode());
-    GetScene().CreateNode("Black", canvas);
-    GetScene().CreateNode("Caption", canvas);
-    group = 0;
+    Node* canvasNode = GetScene().CreateNode("Canvas", &GetNode());
+    RectTransform* root = canvasNode->AddComponent<RectTransform>();
+    canvas = canvasNode->AddComponent<Canvas>();
+    canvas->sortingOrder = SortingOrder;
+    canvas->scaleMode = CanvasScaleMode::ScaleWithScreenSize;
+    canvas->referenceResolution = {1920, 1080};
+    canvas->matchWidthOrHeight = 1;
+    groupComponent = canvasNode->AddComponent<CanvasGroup>();
+
+    Image* black = Ui::Img(root, "Black", nullptr, {0.006f, 0.008f, 0.012f, 1});
+    Ui::Fill(black->Rect());
+    black->raycastTarget = true;   // swallows taps while the group blocks input
+
+    Font* mono = assets && assets->fontMono ? assets->fontMono : Font::ForRole(FontRole::Mono);
+    caption = Ui::Text(root, "Caption", mono, 26, Ui::Dim, TextAlign::BottomRight, "");
+    Ui::Place(caption->Rect(), {1, 0}, {1, 0}, {-70, 56}, {900, 40});
+    caption->SetCharacterSpacing(6);
+    Show(0, "", false);
 }
 
-Sequence Fader::Run(std::string scene, std::string caption) {
+void Fader::Show(float alpha, const std::string& text, bool block) {
+    group = alpha;
+    label = text;
+    blocking = block;
+    if (groupComponent) {
+        groupComponent->alpha = alpha;
+        groupComponent->blocksRaycasts = block;
+    }
+    if (caption && caption->Text() != text) caption->SetText(text);
+}
+
+Sequence Fader::Run(std::string scene, std::string text) {
     busy = true;
-    blocking = true;
-    label = caption;
+    Show(group, text, true);
     co_await Fade(1, 0.32f);
     const LoadOperation& load = SceneManager::LoadAsync(scene);
     float t = 0;
     while (!load.done) {
         t += Time::unscaledDeltaTime;
         int dots = static_cast<int>(std::floor(3 * t)) % 3 + 1;
-        label = caption + std::string(static_cast<size_t>(dots), '.');
+        Show(group, text + std::string(static_cast<size_t>(dots), '.'), true);
         co_await NextFrame();
     }
     co_await NextFrame();
     co_await NextFrame();
     co_await Fade(0, 0.5f);
-    blocking = false;
+    Show(0, label, false);
     busy = false;
 }
 
 Sequence Fader::Fade(float to, float seconds) {
     float from = group, t = 0;
     while (t < 1) {
-        group = from + (to - from) * (3 * t * t - 2 * t * t * t);
+        Show(from + (to - from) * (3 * t * t - 2 * t * t * t), label, blocking);
         t += Time::unscaledDeltaTime / seconds;
         co_await NextFrame();
     }
-    group = to;
+    Show(to, label, blocking);
 }

@@ -8,6 +8,9 @@
 #include "engine/scene/Component.h"
 
 struct GameAssets;
+class Canvas;
+class CanvasGroup;
+class Label;
 
 class Fader final : public Component {
 public:
@@ -19,17 +22,22 @@ public:
     static void Go(const std::string& scene, const std::string& caption);
 
     void Build();
-    Sequence Run(std::string scene, std::string caption);
+    Sequence Run(std::string scene, std::string text);
     Sequence Fade(float to, float seconds);
 
-    float group = 0;         ///< the canvas's alpha, 0 invisible
+    float group = 0;         ///< the canvas's group alpha, 0 invisible
     std::string label;       ///< the caption as shown
     bool busy = false;
-    bool blocking = false;   ///< the canvas swallows pointer input
+    bool blocking = false;   ///< the group blocks pointer input
 
     static constexpr int SortingOrder = 900;
 
 private:
+    void Show(float alpha, const std::string& text, bool block);
+
     static inline Weak<Fader> instance;
     GameAssets* assets = nullptr;
+    Canvas* canvas = nullptr;
+    CanvasGroup* groupComponent = nullptr;
+    Label* caption = nullptr;
 };

@@ -4,14 +4,21 @@
 #include <cmath>
 
 #include "engine/scene/Time.h"
+#include "game/presentation/Ui.h"
 #include "game/progression/Loc.h"
 
 namespace {
-// The palette's success and threat colours.
-constexpr glm::vec4 kClear{0.45f, 0.95f, 0.66f, 1.0f};
-constexpr glm::vec4 kDanger{1.0f, 0.32f, 0.26f, 1.0f};
-
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+/// The first `count` characters of UTF-8 text (whole code points, never half of one).
+std::string FirstCharacters(const std::string& text, long count) {
+    size_t i = 0;
+    for (long n = 0; i < text.size() && n < count; ++n) {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+    }
+    return text.substr(0, i);
+}
 }  // namespace
 
 void Hud::Build() { built = true; }
@@ -46,7 +53,7 @@ void Hud::Callout(const std::string& text, glm::vec4 color) {
 
 void Hud::RoomCallout(const std::string& room, bool clear) {
     calloutText = room + (clear ? Loc::T("  CLEAR", "  클리어") : Loc::T("  COMPROMISED", "  적 재진입"));
-    calloutColor = clear ? kClear : kDanger;
+    calloutColor = clear ? Ui::Clear : Ui::Danger;
     calloutT = 2.2f;
 }
 
@@ -79,7 +86,7 @@ void Hud::Update() {
 void Hud::TickCard(float dt) {
     cardT += dt;
     auto typed = static_cast<long>(std::floor((cardT - 0.35f) * 42));
-    cardLines = cardFull.substr(0, static_cast<size_t>(std::clamp<long>(typed, 0, static_cast<long>(cardFull.size()))));
+    cardLines = FirstCharacters(cardFull, std::max(0L, typed));
     cardAlpha = Clamp01(4 * cardT) * (1 - Clamp01((cardT - 4.2f) / 0.6f));
     cardSpacing = 30 - 26 * Clamp01(cardT / 0.6f);
     if (cardT > 4.8f) {

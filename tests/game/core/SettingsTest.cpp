@@ -97,20 +97,4 @@ TEST_F(SettingsTest, LaunchSwitchesAreWholeWords) {
     CommandLine::Set(V{"quellbrook", "-qbcleanx"});
     EXPECT_FALSE(LaunchSwitches::Clean());
 
-    struct Case { V words; float dpi; int warnings; };
-    for (const auto& c : {Case{V{"q", "-qbdpi", "2.5"}, 2.5f, 0}, Case{V{"q", "-qbdpi", "-3"}, 0, 0},
-                          Case{V{"q", "-qbdpi", "2,5"}, 0, 1}, Case{V{"q", "-qbdpi"}, 0, 1}, Case{V{"q"}, 0, 0}}) {
-        LogCapture log;
-        CommandLine::Set(c.words);
-        EXPECT_FLOAT_EQ(LaunchSwitches::Dpi(), c.dpi) << CommandLine::Whole();
-        EXPECT_EQ(log.Warnings(), c.warnings) << CommandLine::Whole();
-    }
-
-    struct Lang { V words; const char* code; };
-    for (const auto& c : {Lang{V{"q", "-qblang", "de", "-qbko"}, "de"}, Lang{V{"q", "-qbko", "-qblang", "de"}, "ko"},
-                          Lang{V{"q", "-qblang", "ja"}, "ja"}, Lang{V{"q"}, ""}})
-    {
-        CommandLine::Set(c.words);
-        EXPECT_EQ(LaunchSwitches::Language(), c.code) << CommandLine::Whole();
-    }
 }
