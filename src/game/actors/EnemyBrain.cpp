@@ -65,7 +65,8 @@ void EnemyBrain::HearNoise(glm::vec3 pos, float radius, NoiseKind kind) {
     yawTarget = glm::degrees(std::atan2(pos.x - at.x, pos.z - at.z));
     if (d < 7 && kind != NoiseKind::Footstep && spawn.post != EnemyPost::Ambush && Rng::Shared().Value() < 0.55f) {
         state = State::Investigate;
-        if (SetGoal(pos + Rng::Shared().InsideUnitSphere() * 1.2f)) return;
+        if (!SetGoal(pos + Rng::Shared().InsideUnitSphere() * 1.2f)) state = State::Hold;
+        return;
     }
     if (state == State::Investigate || state == State::Search || state == State::Hold) return;
     state = State::Hold;

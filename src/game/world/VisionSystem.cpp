@@ -4,6 +4,7 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 
+#include "game/world/DoorController.h"
 #include "game/world/MapRuntime.h"
 
 namespace {
@@ -18,6 +19,13 @@ void VisionSystem::Init(MapRuntime* m, Shader* /*fan*/, Shader* /*blend*/) {
         segments.assign(map->visionSegments.begin(), map->visionSegments.end());
     }
     staticCount = segments.size();
+}
+
+void VisionSystem::LateUpdate() {
+    if (!map) return;
+    segments.resize(staticCount);
+    for (DoorController* door : map->doors)
+        if (door) segments.push_back(door->Segment());
 }
 
 void VisionSystem::SetView(glm::vec3 eye, glm::vec3 aim) {

@@ -3,9 +3,9 @@
 // plan and publishes it to the world shaders; its sight queries (LineOfSight, ClearSight,
 // CanSee) serve the hostiles, room clearing, explosions and sound occlusion.
 //
-// The sight queries run on the occluder segments gathered here: the house's static walls
-// (and, once doors publish their leaf segments, every door's current leaf). The drawn view
-// fan and its textures join with the renderer.
+// The sight queries run on the occluder segments gathered after every frame's updates: the
+// house's static walls and every door's current leaf (before the first gathering, the static
+// walls only). The drawn view fan and its textures join with the renderer.
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -19,6 +19,7 @@ class Shader;
 class VisionSystem final : public Component {
 public:
     int LateExecutionOrder() const override { return 200; }
+    void LateUpdate() override;   ///< gathers the occluders
 
     void Init(MapRuntime* map, Shader* fan, Shader* blend);
     /// The operator's eye and aim; an aim too short to have a direction keeps the last one.

@@ -496,15 +496,20 @@ TEST_F(Mission, OneRevivePerMission) {
     flow().SetPaused(true);   // refused while down
     EXPECT_FALSE(flow().Paused());
 
-    // A hostile in sight and within 6 m is stunned by the revive.
+    // A hostile in sight and within 6 m is stunned by the revive; one as near behind the
+    // closed yard door is not, nor one far off.
     EnemyBrain& near = *Game::Enemies[0];
-    near.GetNode().SetPosition(op.Position() + glm::vec3(3, 0, 0));
+    near.GetNode().SetPosition(op.Position() + glm::vec3(0, 0, 3));
+    EnemyBrain& behindDoor = *Game::Enemies[2];
+    behindDoor.GetNode().SetPosition(op.Position() + glm::vec3(3, 0, 0));
+    Step();   // the doors' leaves are gathered as occluders after the frame's updates
     flow().Revive();
     EXPECT_FALSE(flow().Downed());
     EXPECT_TRUE(flow().Playing());
     EXPECT_EQ(op.Health, 50.0f);
     EXPECT_TRUE(op.ControlsEnabled);
     EXPECT_TRUE(near.Stunned());
+    EXPECT_FALSE(behindDoor.Stunned());
     EXPECT_FALSE(Game::Enemies[1]->Stunned());
     EXPECT_EQ(hud().bannerTitle, "BACK IN THE FIGHT");
     EXPECT_FALSE(flow().OffersRevive());
@@ -554,4 +559,37 @@ TEST(RoomLights, TexelsLightOutdoorAndLitRoomsAndDimDarkOnes) {
     EXPECT_EQ(at(18, 8), (std::pair{46, 0}));     // the study (6): beyond the list
     std::vector<uint8_t> none = GameFlow::RoomLightTexels(*map, nullptr);
     EXPECT_EQ(none[static_cast<size_t>(map->CellOf({7, 0, 6}).x + map->CellOf({7, 0, 6}).z * map->gridW) * 2 + 1], 255);
+}
+
+// ---- noises and the mission card --------------------------------------------------------------
+
+TEST_F(Mission, NoiseIsHeardWithinItsRadiusAndMuffledBehindDoors) {
+    Play();
+    EnemyBrain& hall = *Game::Enemies[0];      // (7, 2), the hall
+    EnemyBrain& kitchen = *Game::Enemies[1];   // (13, 2), behind the hall's kitchen door
+    ASSERT_EQ(hall.state, EnemyBrain::State::Idle);
+    ASSERT_EQ(kitchen.state, EnemyBrain::State::Patrol);
+    Game::Noise({7, 0, 4}, 3, NoiseKind::Footstep);
+    EXPECT_EQ(hall.state, EnemyBrain::State::Hold);
+    EXPECT_EQ(kitchen.state, EnemyBrain::State::Patrol);
+    // 6.23 m through the closed kitchen door: heard within 0.62 × radius only.
+    Game::Noise({7.1f, 0, 4}, 9.9f, NoiseKind::Door);
+    EXPECT_EQ(kitchen.state, EnemyBrain::State::Patrol);
+    Game::Noise({7.1f, 0, 4}, 10.1f, NoiseKind::Door);
+    EXPECT_EQ(kitchen.state, EnemyBrain::State::Hold);
+    Kill(&hall);
+    Game::Noise({7, 0, 2}, 30, NoiseKind::Explosion);
+    EXPECT_EQ(hall.state, EnemyBrain::State::Dead);
+}
+
+TEST_F(Mission, MissionCardTypesWholeCharacters) {
+    Start();
+    hud().MissionCard("PLACE", "가나다");
+    StepFor(0.35f + 2.5f / 42);
+    EXPECT_EQ(hud().cardLines, "가나");
+    StepFor(1);
+    EXPECT_EQ(hud().cardLines, "가나다");
+    StepFor(4);
+    EXPECT_EQ(hud().cardT, -1.0f);
+    EXPECT_EQ(hud().cardAlpha, 0.0f);
 }
