@@ -99,6 +99,7 @@ TEST_F(Mission, AnotherMissionStartsWithOnlyItsOwnActorsAndKeepsTheAssetRecord) 
 TEST_F(Mission, SoundSettingSetsTheVolumeTheBootstrapStartsWith) {
     Settings::SetSound(false);
     EXPECT_EQ(AudioDirector::MasterVolume(), 0.0f);   // at once
+    AudioDirector::SetMasterVolume(1);                 // as a restart leaves it
     Start();
     EXPECT_EQ(AudioDirector::MasterVolume(), 0.0f);
     Settings::SetSound(true);
