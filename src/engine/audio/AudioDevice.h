@@ -3,7 +3,7 @@
 //
 // Both backends mix with OpenAL Soft and its EFX filters:
 //   - the output device plays through the system's sound card (a mixer thread, real time);
-//   - the memory device (ALC_SOFT_loopback) mixes only when asked, into memory, at a chosen
+//   - the loopback device (ALC_SOFT_loopback) mixes only when asked, into memory, at a chosen
 //     rate: tests read it, `--audio-out` writes it to a WAV, and a silent one stands in when
 //     the machine has no sound card.
 // A device owns a fixed set of voices (0 .. VoiceCount()-1). A voice plays one clip, with its
@@ -27,7 +27,7 @@ struct ClipHandle {
 
 enum class AudioDeviceKind {
     Output,     ///< the sound card
-    Memory,     ///< mixes into memory when rendered (tests, --audio-out)
+    Loopback,   ///< mixes into memory when rendered (tests, --audio-out)
     Silent,     ///< mixes into memory and throws it away: no sound card
 };
 
@@ -86,12 +86,12 @@ public:
     virtual float LowPassGainHF(float cutoffHz) const = 0;
     /// Book-keeping between mixes (delayed loops); called every frame and by Render.
     virtual void Update() = 0;
-    /// Memory and silent devices: mixes `out.size() / Channels()` frames into `out`
+    /// Loopback and silent devices: mixes `out.size() / Channels()` frames into `out`
     /// (interleaved float). Returns the frames mixed; the output device mixes on its own (0).
     virtual int Render(std::span<float> out) = 0;
 };
 
-struct MemoryDeviceSettings {
+struct LoopbackSettings {
     int sampleRate = 48000;
     int channels = 2;           ///< 1 or 2
     int voices = 64;
@@ -102,4 +102,4 @@ struct MemoryDeviceSettings {
 /// The system's sound card (`name` empty: the default one); null when it cannot be opened.
 std::unique_ptr<AudioDevice> CreateOpenAlDevice(const std::string& name = {}, int voices = 64);
 /// A device that mixes into memory; null only when OpenAL itself is unusable.
-std::unique_ptr<AudioDevice> CreateMemoryDevice(const MemoryDeviceSettings& settings = {});
+std::unique_ptr<AudioDevice> CreateLoopbackDevice(const LoopbackSettings& settings = {});

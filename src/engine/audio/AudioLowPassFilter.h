@@ -16,8 +16,10 @@ class AudioLowPassFilter final : public Component {
 public:
     float cutoffFrequency = 5000;   ///< Hz
     float gain = 1;                 ///< broadband gain, 0..1
+    float gainHF = -1;              ///< 0..1 sets the mixer's high-frequency gain itself; < 0 follows the cut-off
 
-    /// The device's high-frequency gain for the cut-off (cached until either changes).
+    /// The high-frequency gain the mixer applies: `gainHF`, or the device's for the cut-off
+    /// (cached until either changes).
     float GainHF(const AudioDevice& device) const;
 
 private:

@@ -1,5 +1,7 @@
 #include "engine/audio/AudioModule.h"
 
+#include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioSystem.h"
@@ -12,7 +14,7 @@ constexpr int kWavRate = 48000;
 const char* KindName(AudioDeviceKind kind) {
     switch (kind) {
         case AudioDeviceKind::Output: return "output";
-        case AudioDeviceKind::Memory: return "memory";
+        case AudioDeviceKind::Loopback: return "loopback";
         case AudioDeviceKind::Silent: return "silent";
     }
     return "none";
@@ -24,15 +26,18 @@ AudioModule::AudioModule(const std::string& audioOut) {
         AudioSystem::OpenOutput();
         return;
     }
-    MemoryDeviceSettings settings;
+    LoopbackSettings settings;
     settings.sampleRate = kWavRate;
     settings.channels = 2;
     settings.limiter = true;
-    auto device = CreateMemoryDevice(settings);
+    auto device = CreateLoopbackDevice(settings);
     if (device && wav_.Open(audioOut, device->Channels(), device->SampleRate())) {
         wavPath_ = audioOut;
         AudioSystem::UseDevice(std::move(device));
-        AudioSystem::SetSink([this](std::span<const float> mix, int) { wav_.Write(mix); });
+        AudioSystem::SetSink([this](std::span<const float> mix, int) {
+            wav_.Write(mix);
+            for (float v : mix) wavPeak_ = std::max(wavPeak_, std::fabs(v));
+        });
         QB_INFO("Audio", "the mix goes to {}", audioOut);
         return;
     }
@@ -40,7 +45,10 @@ AudioModule::AudioModule(const std::string& audioOut) {
     AudioSystem::OpenOutput();
 }
 
-void AudioModule::EndFrame() { AudioSystem::Advance(Time::unscaledDeltaTime); }
+void AudioModule::EndFrame() {
+    AudioSystem::Update();   // also when no scene holds a source or listener (sounds played at points)
+    AudioSystem::Advance(Time::unscaledDeltaTime);
+}
 
 void AudioModule::OnPause(bool paused) {
     if (AudioDevice* device = AudioSystem::Device()) device->SetDevicePaused(paused);
@@ -56,7 +64,10 @@ void AudioModule::AddStats(nlohmann::json& stats) {
         {"stolen", s.stolen},
         {"dropped", s.dropped},
     };
-    if (wav_.IsOpen()) stats["audio"]["wav_seconds"] = static_cast<double>(wav_.Frames()) / wav_.Rate();
+    if (wav_.IsOpen()) {
+        stats["audio"]["wav_seconds"] = static_cast<double>(wav_.Frames()) / wav_.Rate();
+        stats["audio"]["wav_peak"] = std::round(static_cast<double>(wavPeak_) * 1000) / 1000;
+    }
 }
 
 void AudioModule::Shutdown() {

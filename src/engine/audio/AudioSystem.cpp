@@ -199,11 +199,11 @@ bool AudioSystem::OpenOutput(const std::string& name) {
         Install(std::move(device));
         return true;
     }
-    MemoryDeviceSettings silent;
+    LoopbackSettings silent;
     silent.silent = true;
     silent.channels = 1;
     silent.sampleRate = 22050;
-    auto device = CreateMemoryDevice(silent);
+    auto device = CreateLoopbackDevice(silent);
     QB_WARN("Audio", "no sound output{}{}; the game runs silent", name.empty() ? "" : " named ", name);
     Install(std::move(device));
     s.triedDefault = true;
@@ -219,11 +219,11 @@ AudioDevice* AudioSystem::Device() {
     auto& s = S();
     if (!s.device && !s.triedDefault) {
         s.triedDefault = true;
-        MemoryDeviceSettings silent;
+        LoopbackSettings silent;
         silent.silent = true;
         silent.channels = 1;
         silent.sampleRate = 22050;
-        Install(CreateMemoryDevice(silent));
+        Install(CreateLoopbackDevice(silent));
     }
     return s.device.get();
 }

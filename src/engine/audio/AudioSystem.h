@@ -4,11 +4,11 @@
 //
 // Usage rules:
 //   - The application opens the device at start (AudioModule); without a sound card the game
-//     runs silent on a silent memory device, with one warning. Code that runs without the
+//     runs silent on a silent loopback device, with one warning. Code that runs without the
 //     application (tests) gets a silent device on first use, or installs its own with UseDevice.
 //   - Sources and listeners bring the system up to date once per frame, after the after-update
 //     pass (positions, gains, filters; voices that finished go back to the pool).
-//   - A memory device mixes only when asked: Advance(seconds) mixes that much and hands it to
+//   - A loopback device mixes only when asked: Advance(seconds) mixes that much and hands it to
 //     the sink. The application advances it by the real frame time.
 //   - Voices are few: when all are busy, a new sound takes the voice of the least important one
 //     (highest priority number, the oldest among equals) unless every busy voice is more
@@ -73,7 +73,7 @@ public:
     // mixing to memory
     using Sink = std::function<void(std::span<const float> interleaved, int channels)>;
     static void SetSink(Sink sink);
-    /// Memory and silent devices: mixes `seconds` (in whole frames; the remainder carries over)
+    /// Loopback and silent devices: mixes `seconds` (in whole frames; the remainder carries over)
     /// and passes the blocks to the sink. Nothing for the output device.
     static void Advance(double seconds);
 

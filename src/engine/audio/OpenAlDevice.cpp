@@ -417,14 +417,14 @@ std::unique_ptr<AudioDevice> CreateOpenAlDevice(const std::string& name, int voi
         alcCloseDevice(device);
         return nullptr;
     }
-    const ALCchar* spec = nullptr;
-    if (alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT")) spec = alcGetString(device, ALC_ALL_DEVICES_SPECIFIER);
-    if (!spec) spec = alcGetString(device, ALC_DEVICE_SPECIFIER);
-    return std::make_unique<OpenAlDevice>(AudioDeviceKind::Output, device, context, spec ? spec : "output", 2,
+    const ALCchar* label = nullptr;
+    if (alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT")) label = alcGetString(device, ALC_ALL_DEVICES_SPECIFIER);
+    if (!label) label = alcGetString(device, ALC_DEVICE_SPECIFIER);
+    return std::make_unique<OpenAlDevice>(AudioDeviceKind::Output, device, context, label ? label : "output", 2,
                                           std::max(1, voices));
 }
 
-std::unique_ptr<AudioDevice> CreateMemoryDevice(const MemoryDeviceSettings& settings) {
+std::unique_ptr<AudioDevice> CreateLoopbackDevice(const LoopbackSettings& settings) {
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return nullptr;
     auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     auto supported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
@@ -450,7 +450,7 @@ std::unique_ptr<AudioDevice> CreateMemoryDevice(const MemoryDeviceSettings& sett
         alcCloseDevice(device);
         return nullptr;
     }
-    auto kind = settings.silent ? AudioDeviceKind::Silent : AudioDeviceKind::Memory;
-    return std::make_unique<OpenAlDevice>(kind, device, context, settings.silent ? "silent" : "memory", channels,
+    auto kind = settings.silent ? AudioDeviceKind::Silent : AudioDeviceKind::Loopback;
+    return std::make_unique<OpenAlDevice>(kind, device, context, settings.silent ? "silent" : "loopback", channels,
                                           std::max(1, settings.voices));
 }

@@ -177,6 +177,7 @@ struct Mover {
     struct Ground {
         bool found = false;
         bool walkable = true;
+        float height = 0;   // of the contact
     };
 
     // Down by `distance`, reaching a little further to find (and stand on) the ground.
@@ -192,6 +193,7 @@ struct Mover {
         Touch(h, p);
         g.found = true;
         g.walkable = Walkable(Surface(h, p));
+        g.height = h.point.y;
         return g;
     }
 
@@ -278,15 +280,19 @@ uint32_t CharacterController::Move(glm::vec3 motion) {
     glm::vec3 side(motion.x, 0, motion.z);
     bool sideways = glm::length(side) > 1e-6f;
 
-    // With a step: up, across, down. A step that ends higher on ground too steep to stand on
-    // is refused, and the move is made again without it.
+    // With a step: up, across, down. A step that ends higher is kept only when it stands on
+    // ground it may stand on, no higher above the old ground than the step offset; otherwise
+    // the move is made again without it.
     glm::vec3 p = from;
     float lifted = 0;
-    mv.Lift(p, rise + (sideways ? std::max(stepOffset, 0.0f) : 0.0f), lifted);
+    // The capsule already floats a skin above the ground: lifting by the rest reaches the step offset.
+    mv.Lift(p, rise + (sideways ? std::max(stepOffset - skin, 0.0f) : 0.0f), lifted);
     mv.Slide(p, side);
     float stepped = std::max(0.0f, lifted - rise);
     Mover::Ground ground = mv.Settle(p, stepped + fall);
-    if (stepped > 0 && ground.found && !ground.walkable && p.y > from.y + 1e-4f) {
+    float feet = from.y - shape->getHalfHeight() - shape->getRadius() - skin;   // the ground it floats over
+    bool tooHigh = ground.height > feet + std::max(stepOffset, 0.0f) + 1e-3f;
+    if (stepped > 0 && ground.found && (!ground.walkable || tooHigh) && p.y > from.y + 1e-4f) {
         mv.flags = CollisionNone;
         p = from;
         mv.Lift(p, rise, lifted);

@@ -39,6 +39,8 @@ struct OwnedMeshShape final : MeshStorage, btBvhTriangleMeshShape {
 
 // ---- Collider -------------------------------------------------------------------------------
 
+Collider::Collider() = default;
+
 Collider::~Collider() {
     if (world_) world_->Internals().RemoveCollider(this);
 }
@@ -269,8 +271,8 @@ void MeshCollider::SetMesh(std::vector<glm::vec3> vertices, std::vector<uint32_t
         kept.insert(kept.end(), {indices[t], indices[t + 1], indices[t + 2]});
     }
     if (bad)
-        QB_WARN("Physics", "mesh collider on \"{}\": {} triangles index past the {} vertices and are dropped",
-                NodePtr() ? GetNode().Name() : std::string("?"), bad, vertices.size());
+        QB_WARN("Physics", "mesh collider on \"{}\": triangles indexing past the {} vertices are dropped ({})",
+                NodePtr() ? GetNode().Name() : std::string("?"), vertices.size(), bad);
     vertices_ = std::move(vertices);
     indices_ = std::move(kept);
     ShapeChanged();

@@ -27,6 +27,7 @@ class Rigidbody;
 
 class Collider : public Component {
 public:
+    Collider();
     ~Collider() override;
 
     void OnEnable() override;

@@ -205,6 +205,12 @@ void PhysicsWorld::Impl::RemoveObject(btCollisionObject* object) {
 }
 
 void PhysicsWorld::Impl::ForgetContacts(const btCollisionObject* object) {
+    // What rested on it wakes up: it may now fall, or meet something else.
+    for (const Contact& c : contacts) {
+        if (c.a != object && c.b != object) continue;
+        auto* other = const_cast<btCollisionObject*>(c.a == object ? c.b : c.a);
+        if (!other->isStaticOrKinematicObject()) other->activate(true);
+    }
     std::erase_if(contacts, [object](const Contact& c) { return c.a == object || c.b == object; });
 }
 

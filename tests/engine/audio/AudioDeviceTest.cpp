@@ -136,7 +136,7 @@ TEST_F(AudioClips, ClipsUploadAgainOnANewDevice) {
     auto* src = Source(clip.get());
     src->Play();
     Run(0.05f);
-    AudioSystem::UseDevice(CreateMemoryDevice());
+    AudioSystem::UseDevice(CreateLoopbackDevice());
     EXPECT_FALSE(src->IsPlaying()) << "the old device's sounds are gone";
     mixed.clear();
     src->Play();

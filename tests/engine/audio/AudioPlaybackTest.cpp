@@ -1,4 +1,4 @@
-// Playing, stopping, pausing and delaying sounds, heard through a memory device.
+// Playing, stopping, pausing and delaying sounds, heard through a loopback device.
 #include "AudioTestSupport.h"
 
 namespace {

@@ -142,7 +142,8 @@ TEST_F(AudioFilter, LowPassAt1kHzCutsA5kHzToneByMoreThan20dB) {
 
 TEST_F(AudioFilter, FilterGainAndDisablingApply) {
     auto clip = Tone(440, 2.0f);
-    double open = Level(clip.get(), {0, 0, 1});
+    auto high = Tone(5000, 2.0f);
+    double open = Level(clip.get(), {0, 0, 1}), highOpen = Level(high.get(), {0, 0, 1});
     mixed.clear();
     auto* src = Source(clip.get(), {0, 0, 1});
     auto* f = src->NodePtr()->AddComponent<AudioLowPassFilter>();
@@ -151,9 +152,17 @@ TEST_F(AudioFilter, FilterGainAndDisablingApply) {
     src->Play();
     Run(0.1f);
     EXPECT_NEAR(Rms(0.05, 0.1) / open, 0.5, 0.01);
+    // The high-frequency gain set directly: the mixer's own 5 kHz reference takes exactly it.
+    mixed.clear();
+    src->clip = high.get();
+    f->gain = 1;
+    f->gainHF = 0.1f;
+    src->Play();
+    Run(0.1f);
+    EXPECT_NEAR(Db(Rms(0.05, 0.1) / highOpen), -20, 0.5);
     f->SetEnabled(false);
     double off = Seconds();
     Run(0.1f);
-    EXPECT_NEAR(Rms(off + 0.05, off + 0.1) / open, 1.0, 0.01);
+    EXPECT_NEAR(Rms(off + 0.05, off + 0.1) / highOpen, 1.0, 0.01);
 }
 }  // namespace

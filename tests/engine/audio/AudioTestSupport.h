@@ -1,5 +1,5 @@
 #pragma once
-// A scene that hears through a memory device: frames run the way the application runs them
+// A scene that hears through a loopback device: frames run the way the application runs them
 // (scene passes, then the frame's share of the mix), and everything mixed is kept in `mixed`
 // (interleaved stereo float at 48 kHz) for measuring.
 #include <cmath>
@@ -31,9 +31,9 @@ protected:
     explicit AudioFixture(int voices = 64) {
         AudioSystem::SetMasterVolume(1);
         AudioSystem::SetPaused(false);
-        MemoryDeviceSettings settings;
+        LoopbackSettings settings;
         settings.voices = voices;
-        AudioSystem::UseDevice(CreateMemoryDevice(settings));
+        AudioSystem::UseDevice(CreateLoopbackDevice(settings));
         AudioSystem::SetSink([this](std::span<const float> block, int) { mixed.insert(mixed.end(), block.begin(), block.end()); });
         ears = scene.CreateNode("Ears");
         listener = ears->AddComponent<AudioListener>();

@@ -8,7 +8,7 @@
 namespace {
 std::string Le(uint32_t v, int bytes) {
     std::string s;
-    for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>(i < 4 ? (v >> (8 * i)) & 0xFF : 0));
     return s;
 }
 

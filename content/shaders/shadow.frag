@@ -1,0 +1,2 @@
+#pragma qb cull off
+void main() {}
