@@ -250,9 +250,9 @@ private:
         int pos = vertical ? Room(line, k) : Room(k, line);
         if (neg == pos) return {};
         if (Indoor(neg) || Indoor(pos)) return {EdgeKind::Wall, neg, pos, !(Indoor(neg) && Indoor(pos))};
-        if (std::max(Fence(neg), Fence(pos)) > 0) return {EdgeKind::Fence, neg, pos, false};
-        if (neg == 0 || pos == 0) return {EdgeKind::Barrier, neg, pos, false};
-        return {};
+        // outdoor rooms run into each other freely; where one ends at nothing, a fence or a barrier
+        if (neg != 0 && pos != 0) return {};
+        return {std::max(Fence(neg), Fence(pos)) > 0 ? EdgeKind::Fence : EdgeKind::Barrier, neg, pos, false};
     }
     static bool Same(const Edge& a, const Edge& b) { return a.kind == b.kind && a.neg == b.neg && a.pos == b.pos; }
 
@@ -629,6 +629,7 @@ private:
             if (solid && !it.bakeOnly)
                 for (size_t di = 0; di < h_.doors.size(); ++di) {
                     const BakedDoor& door = h_.doors[di];
+                    if (room != door.roomA && room != door.roomB) continue;   // the leaf never swings through a wall
                     if (DistanceToObb({door.hinge.x, door.hinge.z}, box) < door.width - 0.02f)
                         d_.Error(rec, "at", fmt::format("stands in the swing of doors[{}]", di));
                 }
@@ -746,6 +747,13 @@ private:
         return m_.Walkable(c.x, c.z);
     }
 
+    /// On a cell the flood from the player's spawn reached (true when that flood could not start).
+    bool Reached(glm::vec2 p) const {
+        GridCell c = m_.CellOf({p.x, 0, p.y});
+        GridCell start = m_.CellOf({s_.player.at.x, 0, s_.player.at.y});
+        return !m_.Walkable(start.x, start.z) || (m_.InGrid(c.x, c.z) && reached_[m_.Index(c.x, c.z)]);
+    }
+
     void Reachability() {
         reached_.assign(m_.walkGrid.size(), 0);
         GridCell start = m_.CellOf({s_.player.at.x, 0, s_.player.at.y});
@@ -822,6 +830,7 @@ private:
     glm::vec3 Spot(glm::vec2 p, const std::string& rec, const char* field) {
         if (m_.RoomAt({p.x, 0, p.y}) == 0) d_.Error(rec, field, fmt::format("{} is outside every room", Pt(p)));
         else if (!WalkableAt(p)) d_.Error(rec, field, fmt::format("{} is on a blocked cell", Pt(p)));
+        else if (!Reached(p)) d_.Error(rec, field, fmt::format("{} is walled in: no way leads there from the player's spawn", Pt(p)));
         return {p.x, 0, p.y};
     }
 

@@ -290,7 +290,7 @@ HouseSource HouseReader::Parse(std::string_view text, Diagnostics& diag) {
             w.at = r.Point("at", true).value_or(glm::vec2(0));
             w.width = r.Num("width", 1.2f, 0.3f, 4.0f);
             w.height = r.Num("height", 1.1f, 0.3f, 2.4f);
-            w.sill = r.Num("sill", 0.9f, 0.0f, 2.0f);
+            w.sill = r.Num("sill", 0.9f, 0.0f, 3.5f);
             r.Finish();
             h.windows.push_back(w);
         }

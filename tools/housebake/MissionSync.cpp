@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <set>
 
 using ojson = nlohmann::ordered_json;
@@ -69,5 +70,9 @@ void MissionSync::Sync(std::string& catalogText, const std::vector<HouseSource>&
     for (auto& h : houses)
         if (h.bootstrap == "GameBootstrap" && !seen.count(h.id))
             diag.Error("missions", "", fmt::format("house \"{}\" has no entry", h.id));
-    if (write) catalogText = root.dump(2) + "\n";
+    if (write) {
+        // one rectangle a line keeps the plans readable
+        static const std::regex rect(R"(\{\s*"x": ([^,]+),\s*"y": ([^,]+),\s*"width": ([^,]+),\s*"height": ([^\s}]+)\s*\})");
+        catalogText = std::regex_replace(root.dump(2), rect, R"({ "x": $1, "y": $2, "width": $3, "height": $4 })") + "\n";
+    }
 }

@@ -42,10 +42,7 @@ void Joint::OnDisable() {
 }
 
 void Joint::Rebuild() {
-    if (!world_) return;
-    auto& m = world_->Internals();
-    m.DropJoint(this);
-    m.BuildJoint(this);
+    if (world_) world_->Internals().DropJoint(this);
 }
 
 namespace {
@@ -83,8 +80,7 @@ float Joint::SwingAngle() const {
 void PhysicsWorld::Impl::AddJoint(Joint* j) {
     if (j->world_) return;
     j->world_ = owner;
-    joints.push_back(j);
-    BuildJoint(j);
+    joints.push_back(j);   // built at the next step or query, once its settings are filled in
 }
 
 void PhysicsWorld::Impl::RemoveJoint(Joint* j) {
@@ -153,14 +149,15 @@ void PhysicsWorld::Impl::BuildJoint(Joint* j) {
         glm::quat toZ = glm::angleAxis(glm::half_pi<float>(), glm::vec3(0, 1, 0));
         auto hinge = std::make_unique<btHingeConstraint>(parentBody, childBody, Frame(parentPos, parentRot * toZ),
                                                          Frame(childPos, childRot * toZ), false);
+        // Bullet measures the hinge angle the other way round from our right-handed turn of the child.
         float lo = std::min(j->lowLimit, j->highLimit), hi = std::max(j->lowLimit, j->highLimit);
-        hinge->setLimit(Radians(lo), Radians(hi));
+        hinge->setLimit(Radians(-hi), Radians(-lo));
         j->constraint_ = std::move(hinge);
     } else {
         auto cone = std::make_unique<btConeTwistConstraint>(parentBody, childBody, Frame(parentPos, parentRot),
                                                             Frame(childPos, childRot));
         cone->setLimit(Radians(std::clamp(j->swingLimit1, 0.0f, 180.0f)), Radians(std::clamp(j->swingLimit2, 0.0f, 180.0f)),
-                       Radians(std::clamp(std::abs(j->twistLimit), 0.0f, 180.0f)));
+                       Radians(std::clamp(std::abs(j->twistLimit), 0.0f, 180.0f)), 1.0f, 0.9);
         j->constraint_ = std::move(cone);
     }
     world->addConstraint(j->constraint_.get(), !j->enableCollision);

@@ -1,8 +1,9 @@
 #pragma once
 // A limited joint between the Rigidbody of its node and a connected body (or the world).
-// The settings are read when the joint is built: when it is enabled and both bodies are
-// simulated. The rest pose is the pose of the two bodies at that moment and is kept for the
-// joint's life, so rebuilding (a body's shape changed) does not move it.
+// The settings are read when the joint is built: at the first step or query after it is
+// enabled, once both bodies are simulated (so fill them in right after adding it). The rest
+// pose is the pose of the two bodies at that moment and is kept for the joint's life, so
+// rebuilding (a body's shape changed) does not move it.
 //
 // Cone twist: the child turns about `axis` (twist) within ±twistLimit and tips away from it
 // within swingLimit1 (about `swingAxis`) and swingLimit2 (about the third axis).
@@ -30,7 +31,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    /// Builds it again from the settings (the rest pose stays).
+    /// Builds it again from the settings at the next step or query (the rest pose stays).
     void Rebuild();
     bool Built() const { return constraint_ != nullptr; }
 

@@ -53,6 +53,7 @@ struct PhysicsWorld::Impl {
     std::vector<Rigidbody*> bodies;      // in join order
     std::vector<Rigidbody*> writeOrder;  // bodies by node depth, parents first
     bool writeOrderDirty = false;
+    std::vector<Rigidbody*> moving;      // scratch of a step
     std::vector<Joint*> joints;
     uint32_t matrixVersion = 0;
     uint32_t nextSerial = 1;

@@ -155,6 +155,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld* owner) : owner(owner) {
     world->getPairCache()->setOverlapFilterCallback(filter.get());
     // Static geometry is moved by us, and we refresh its bounds then; only moving bodies need it each step.
     world->setForceUpdateAllAabbs(false);
+    world->getSolverInfo().m_numIterations = 20;
     matrixVersion = Physics::MatrixVersion();
 }
 
@@ -411,7 +412,8 @@ void PhysicsWorld::FixedStep(float dt) {
         b->preLinear_ = ToGlm(body->getLinearVelocity());
         b->preAngular_ = ToGlm(body->getAngularVelocity());
     }
-    std::vector<Rigidbody*> moving;
+    auto& moving = m.moving;
+    moving.clear();
     if (m.writeOrderDirty) {
         m.writeOrder = m.bodies;
         std::stable_sort(m.writeOrder.begin(), m.writeOrder.end(),
@@ -421,7 +423,19 @@ void PhysicsWorld::FixedStep(float dt) {
     for (Rigidbody* b : m.writeOrder)
         if (b->inBulletWorld_ && !b->kinematic_ && b->body_->isActive()) moving.push_back(b);
 
-    m.world->stepSimulation(dt, 0, dt);
+    // Substeps hold joint limits and stacks far better than one long step. Bullet forgets
+    // forces after each of its steps, so the bodies' forces go in again before each.
+    int count = std::clamp(substeps, 1, 16);
+    float h = dt / static_cast<float>(count);
+    for (int s = 0; s < count; ++s) {
+        for (Rigidbody* b : m.bodies)
+            if (b->inBulletWorld_ && !b->kinematic_ && (b->force_ != glm::vec3(0) || b->torque_ != glm::vec3(0))) {
+                b->body_->applyCentralForce(ToBt(b->force_));
+                b->body_->applyTorque(ToBt(b->torque_));
+            }
+        m.world->stepSimulation(h, 0, h);
+    }
+    for (Rigidbody* b : m.bodies) b->force_ = b->torque_ = glm::vec3(0);
     ++steps_;
 
     for (Rigidbody* b : moving) m.WriteBody(b);

@@ -5,8 +5,8 @@
 // order, so the same scene fed the same calls steps the same way every time.
 //
 // A step: nodes that moved push their pose to their colliders and kinematic bodies; drag;
-// the simulation; dynamic bodies write their pose to their nodes (parents first); the
-// contacts that began are told to their bodies and triggers.
+// the simulation, in `substeps` equal parts; dynamic bodies write their pose to their nodes
+// (parents first); the contacts that began and ended are told to their bodies and triggers.
 //
 // Queries look at the world as it is now (moved nodes are synchronised first unless
 // `autoSyncTransforms` is off). They take a layer mask and a trigger rule, applied to each
@@ -33,6 +33,8 @@ public:
     static PhysicsWorld& Of(Scene& scene) { return scene.Service<PhysicsWorld>(); }
 
     void FixedStep(float dt) override;
+
+    int substeps = 4;   ///< simulation steps per fixed step, 1–16
 
     glm::vec3 Gravity() const { return gravity_; }
     void SetGravity(glm::vec3 gravity);   ///< m/s², (0, −9.81, 0) by default

@@ -102,38 +102,41 @@ glm::vec3 Rigidbody::PointVelocity(glm::vec3 point) const {
 
 void Rigidbody::AddForce(glm::vec3 force, ForceMode mode) {
     if (!inBulletWorld_ || kinematic_) return;
-    btVector3 f = ToBt(force);
     switch (mode) {
-        case ForceMode::Force: body_->applyCentralForce(f); break;
-        case ForceMode::Acceleration: body_->applyCentralForce(f * mass_); break;
-        case ForceMode::Impulse: body_->applyCentralImpulse(f); break;
-        case ForceMode::VelocityChange: body_->applyCentralImpulse(f * mass_); break;
+        case ForceMode::Force: force_ += force; break;
+        case ForceMode::Acceleration: force_ += force * mass_; break;
+        case ForceMode::Impulse: body_->applyCentralImpulse(ToBt(force)); break;
+        case ForceMode::VelocityChange: body_->applyCentralImpulse(ToBt(force * mass_)); break;
     }
     body_->activate(true);
 }
 
 void Rigidbody::AddForceAtPosition(glm::vec3 force, glm::vec3 point, ForceMode mode) {
     if (!inBulletWorld_ || kinematic_) return;
-    btVector3 f = ToBt(force);
-    btVector3 r = ToBt(point) - body_->getCenterOfMassPosition();
+    glm::vec3 r = point - ToGlm(body_->getCenterOfMassPosition());
     switch (mode) {
-        case ForceMode::Force: body_->applyForce(f, r); break;
-        case ForceMode::Acceleration: body_->applyForce(f * mass_, r); break;
-        case ForceMode::Impulse: body_->applyImpulse(f, r); break;
-        case ForceMode::VelocityChange: body_->applyImpulse(f * mass_, r); break;
+        case ForceMode::Force:
+            force_ += force;
+            torque_ += glm::cross(r, force);
+            break;
+        case ForceMode::Acceleration:
+            force_ += force * mass_;
+            torque_ += glm::cross(r, force * mass_);
+            break;
+        case ForceMode::Impulse: body_->applyImpulse(ToBt(force), ToBt(r)); break;
+        case ForceMode::VelocityChange: body_->applyImpulse(ToBt(force * mass_), ToBt(r)); break;
     }
     body_->activate(true);
 }
 
 void Rigidbody::AddTorque(glm::vec3 torque, ForceMode mode) {
     if (!inBulletWorld_ || kinematic_) return;
-    btVector3 t = ToBt(torque);
     btMatrix3x3 inertia = body_->getInvInertiaTensorWorld().inverse();
     switch (mode) {
-        case ForceMode::Force: body_->applyTorque(t); break;
-        case ForceMode::Acceleration: body_->applyTorque(inertia * t); break;
-        case ForceMode::Impulse: body_->applyTorqueImpulse(t); break;
-        case ForceMode::VelocityChange: body_->applyTorqueImpulse(inertia * t); break;
+        case ForceMode::Force: torque_ += torque; break;
+        case ForceMode::Acceleration: torque_ += ToGlm(inertia * ToBt(torque)); break;
+        case ForceMode::Impulse: body_->applyTorqueImpulse(ToBt(torque)); break;
+        case ForceMode::VelocityChange: body_->applyTorqueImpulse(inertia * ToBt(torque)); break;
     }
     body_->activate(true);
 }

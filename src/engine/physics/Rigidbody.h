@@ -90,4 +90,5 @@ private:
     bool useGravity_ = true;
     bool continuous_ = false;
     glm::vec3 velocity_{0}, angularVelocity_{0};   // kept while not simulated
+    glm::vec3 force_{0}, torque_{0};               // for the next step, N and N·m
 };
