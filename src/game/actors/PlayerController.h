@@ -11,6 +11,8 @@
 #include "engine/scene/Component.h"
 #include "game/actors/HitInfo.h"
 
+class Light;
+
 class PlayerController final : public Component, public IDamageable {
 public:
     void Update() override;
@@ -24,8 +26,11 @@ public:
     float AimYaw() const { return aimYaw; }
     glm::vec3 AimDir() const;    ///< horizontal unit vector of the aim
     glm::vec3 EyePos() const;    ///< origin of the view cone
+    glm::vec3 Velocity() const { return velocity; }   ///< commanded horizontal velocity, m/s
 
     Event<> Shot;                ///< after every shot
+
+    Light* flashlight = nullptr;    ///< the spot light on the weapon
 
     float Health = 100;
     bool ControlsEnabled = false;   ///< set by the mission flow
@@ -37,6 +42,7 @@ public:
     int Throws = 0;
     int charges = 2;             ///< breaching charges left
 
+    glm::vec3 velocity{0};
     float aimYaw = 0;            ///< degrees
     float reviveShield = 0;      ///< s of damage immunity left
     HitInfo downHit;

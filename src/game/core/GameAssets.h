@@ -14,7 +14,7 @@ class Mesh;
 class Material;
 class Shader;
 class Texture;
-class PostProfile;
+struct PostProfile;
 class AudioClip;
 class SoundBank;
 class Font;

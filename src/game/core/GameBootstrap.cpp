@@ -3,6 +3,7 @@
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
 #include "game/core/Game.h"
 #include "game/core/GameAssets.h"
@@ -58,7 +59,8 @@ void GameBootstrap::Awake() {
     Game::Walls = self.AddComponent<WallCutSystem>();
     Game::Walls->Init(map);
 
-    Node* cameraNode = mainCamera ? mainCamera : &self;
+    QB_ASSERT(mainCamera, "a mission scene wires its camera into the bootstrap");
+    Node* cameraNode = mainCamera ? mainCamera->NodePtr() : &self;
     Game::Cam = cameraNode->AddComponent<CameraRig>();
     Game::Cam->Init(mainCamera);
 

@@ -6,11 +6,13 @@
 // begins the mission.
 #include "engine/scene/Component.h"
 
+class Camera;
+
 class GameBootstrap final : public Component {
 public:
     int ExecutionOrder() const override { return -1000; }
     void Awake() override;
 
-    /// The scene's camera node; the camera rig goes on it (on the bootstrap's node without one).
-    Node* mainCamera = nullptr;
+    /// The scene's camera, wired in the scene; the camera rig goes on its node.
+    Camera* mainCamera = nullptr;
 };

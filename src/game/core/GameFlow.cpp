@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
+#include <memory>
 
 #include "engine/core/Log.h"
 #include "engine/core/Noise.h"
 #include "engine/core/Random.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Time.h"
@@ -40,16 +43,11 @@ void SetTimeScale(float scale) {
     Time::fixedDeltaTime = 0.02f * scale;
 }
 
-// Global shader values and the room light texture reach the lighting shaders through the
-// renderer; without one (no GPU) there is nobody to read them.
-namespace ShaderGlobals {
-void SetFloat(const char*, float) {}
-void SetVector(const char*, glm::vec4) {}
-void SetColor(const char*, glm::vec4) {}
-}  // namespace ShaderGlobals
-namespace RoomLightsTexture {
-void Upload(int, int, const std::vector<uint8_t>&) {}
-}  // namespace RoomLightsTexture
+/// The room light texture, shared across missions and replaced at each mission start.
+std::unique_ptr<Texture>& RoomLights() {
+    static std::unique_ptr<Texture> texture;
+    return texture;
+}
 
 void PlayUi(SoundId id, float volume) {
     if (Game::Audio) Game::Audio->PlayUi(id, volume);
@@ -75,7 +73,7 @@ void GameFlow::Begin() {
     trapsDealt = static_cast<int>(traps.size());
     if (trapsDealt > 0) QB_INFO("Round", "traps on {} doors", trapsDealt);
 
-    ShaderGlobals::SetFloat("_QB_Blackout", 0);
+    Shader::SetGlobalFloat("_QB_Blackout", 0);
     if (round->situation == Situation::Blackout) {
         Rng g(::Round::Offset(round->seed, 31));
         powerCutAt = 25 + 45 * static_cast<float>(g.NextDouble());
@@ -126,14 +124,20 @@ std::vector<uint8_t> GameFlow::RoomLightTexels(const MapRuntime& map, const ::Ro
 void GameFlow::ApplyRoomLights() {
     const MapRuntime& map = *Game::Map;
     if (map.gridW <= 0 || map.gridH <= 0 || map.roomGrid.empty()) {
-        ShaderGlobals::SetFloat("_QB_RoomLightOn", 0);
+        Shader::SetGlobalFloat("_QB_RoomLightOn", 0);
         return;
     }
-    RoomLightsTexture::Upload(map.gridW, map.gridH, RoomLightTexels(map, round));
+    auto& texture = RoomLights();
+    texture = std::make_unique<Texture>(map.gridW, map.gridH, TextureFormat::RG8, false, "RoomLights");
+    texture->filter = FilterMode::Bilinear;
+    texture->wrap = WrapMode::Clamp;
+    texture->SetPixelData(RoomLightTexels(map, round));
+    texture->Apply();
+    Shader::SetGlobalTexture("_QB_RoomLightTex", texture.get());
     float sx = map.gridW * map.cellSize, sz = map.gridH * map.cellSize;
-    ShaderGlobals::SetVector("_QB_RoomLightST", {1 / sx, 1 / sz, -map.gridOrigin.x / sx, -map.gridOrigin.y / sz});
-    ShaderGlobals::SetColor("_QB_RoomFill", {0.19f, 0.175f, 0.15f, 0});
-    ShaderGlobals::SetFloat("_QB_RoomLightOn", 1);
+    Shader::SetGlobalVector("_QB_RoomLightST", {1 / sx, 1 / sz, -map.gridOrigin.x / sx, -map.gridOrigin.y / sz});
+    Shader::SetGlobalColor("_QB_RoomFill", {0.19f, 0.175f, 0.15f, 0});
+    Shader::SetGlobalFloat("_QB_RoomLightOn", 1);
 }
 
 // ---- deploy ----------------------------------------------------------------------------
@@ -254,7 +258,7 @@ void GameFlow::TickPower(float dt) {
     dark = target > dark ? std::min(target, dark + dt / 1.1f) : std::max(target, dark - dt / 1.1f);
     float value = dark;
     if (dark > 0 && dark < 1 && Noise::Perlin(static_cast<float>(Time::time) * 19, 0.37f) > 0.58f) value = 1 - dark;
-    ShaderGlobals::SetFloat("_QB_Blackout", value);
+    Shader::SetGlobalFloat("_QB_Blackout", value);
 }
 
 // ---- reinforcements --------------------------------------------------------------------

@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include "engine/core/Device.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Light.h"
+#include "game/actors/PlayerController.h"
+#include "game/core/Game.h"
 #include "engine/scene/Time.h"
 
 void QualityGovernor::Init() {
@@ -16,8 +20,9 @@ void QualityGovernor::Init() {
 }
 
 void QualityGovernor::Apply() {
-    // The renderer's scale and the weapon light's shadow mode follow Scale() and
-    // SoftShadows() once a renderer offering a render scale is active.
+    Graphics::renderScale = Scale();
+    if (Game::Player && Game::Player->flashlight)
+        Game::Player->flashlight->shadows = SoftShadows() ? LightShadows::Soft : LightShadows::Hard;
 }
 
 void QualityGovernor::Update() {
@@ -43,4 +48,4 @@ void QualityGovernor::Update() {
     }
 }
 
-void QualityGovernor::OnDestroy() {}
+void QualityGovernor::OnDestroy() { Graphics::renderScale = 1; }

@@ -6,7 +6,7 @@
 
 #include "engine/scene/Component.h"
 
-class PostProfile;
+struct PostProfile;
 
 class PostFx final : public Component {
 public:

@@ -50,7 +50,7 @@ bool WallCutSystem::ShouldDrop(int hiddenRoom, const WallChunk& chunk, glm::vec2
 void WallCutSystem::LateUpdate() {
     if (!map || !Game::Cam || !Game::Rooms || !Game::Player) return;
     float dt = Time::unscaledDeltaTime;
-    glm::vec3 f3 = CameraRig::ForwardFlat();
+    glm::vec3 f3 = Game::Cam->ForwardFlat();
     glm::vec2 f{f3.x, f3.z};
     glm::vec3 op = Game::Player->Position();
     for (const auto& chunk : map->chunks) {

@@ -7,6 +7,9 @@
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/Time.h"
 #include "game/core/Settings.h"
 #include "game/presentation/AudioDirector.h"
@@ -38,7 +41,7 @@ TEST_F(Mission, BootstrapCreatesEverySystemInOrderAndPublishesEach) {
     Node& boot = *scene.FindNode("Bootstrap");
     std::vector<int> order = {IndexOn<InputHub>(boot),      IndexOn<AudioDirector>(boot), IndexOn<FxSystem>(boot),
                               IndexOn<VisionSystem>(boot),  IndexOn<RoomTracker>(boot),   IndexOn<WallCutSystem>(boot),
-                              IndexOn<CameraRig>(boot),     IndexOn<PostFx>(boot),        IndexOn<GameFlow>(boot),
+                              IndexOn<PostFx>(boot),        IndexOn<GameFlow>(boot),
                               IndexOn<QualityGovernor>(boot)};
     for (size_t i = 0; i < order.size(); ++i) {
         EXPECT_GE(order[i], 1) << i;
@@ -54,7 +57,8 @@ TEST_F(Mission, BootstrapCreatesEverySystemInOrderAndPublishesEach) {
     EXPECT_EQ(Game::Vision, boot.GetComponent<VisionSystem>());
     EXPECT_EQ(Game::Rooms, boot.GetComponent<RoomTracker>());
     EXPECT_EQ(Game::Walls, boot.GetComponent<WallCutSystem>());
-    EXPECT_EQ(Game::Cam, boot.GetComponent<CameraRig>());
+    EXPECT_EQ(Game::Cam, scene.FindNode("Main Camera")->GetComponent<CameraRig>());
+    EXPECT_EQ(Game::Cam->Cam(), scene.FindComponent<Camera>());
     EXPECT_EQ(Game::Post, boot.GetComponent<PostFx>());
     EXPECT_EQ(Game::Flow, boot.GetComponent<GameFlow>());
     // What Begin could only do with the earlier systems in place.
@@ -72,6 +76,13 @@ TEST_F(Mission, BootstrapCreatesEverySystemInOrderAndPublishesEach) {
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(Game::Enemies[i]->GetNode().Name(), "Hostile" + std::to_string(i));
     EXPECT_EQ(Game::Hostages.size(), 1u);
     EXPECT_EQ(flow().HostilesTotal(), 4);
+    EXPECT_EQ(Shader::GetGlobalFloat("_QB_RoomLightOn"), 1.0f);
+    EXPECT_EQ(Shader::GetGlobalFloat("_QB_Blackout"), 0.0f);
+    const Texture* lights = Shader::GetGlobalTexture("_QB_RoomLightTex");
+    ASSERT_NE(lights, nullptr);
+    EXPECT_EQ(lights->Width(), map->gridW);
+    EXPECT_EQ(lights->Format(), TextureFormat::RG8);
+    EXPECT_EQ(Shader::GetGlobalVector("_QB_RoomLightST"), glm::vec4(1.0f / 20, 1.0f / 12, 0, 0));
     EXPECT_EQ(Device::targetFrameRate, 60);
     EXPECT_EQ(Device::vSyncCount, 0);
     EXPECT_TRUE(Screen::neverSleep);
@@ -86,7 +97,7 @@ TEST_F(Mission, AnotherMissionStartsWithOnlyItsOwnActorsAndKeepsTheAssetRecord) 
     std::vector<EnemyBrain*> first = Game::Enemies;
     Scene second{"Second"};
     fixture::BuildHouse(second);
-    second.CreateNode("Bootstrap")->AddComponent<GameBootstrap>();
+    AddBootstrap(second);
     EXPECT_EQ(Game::Assets, assets);
     ASSERT_EQ(Game::Enemies.size(), 4u);
     for (EnemyBrain* e : Game::Enemies) {
@@ -252,8 +263,20 @@ TEST_F(Mission, BlackoutCutsThePowerAtTheSeededTimeAndFadesTheLights) {
     StepFor(0.4f);
     EXPECT_GT(flow().Dark(), before);   // fading, not jumping
     EXPECT_LT(flow().Dark(), 0.6f);
-    StepFor(1);
+    // While the level fades the lights flicker: the shader value is the level or its inverse.
+    int plain = 0, flicker = 0;
+    while (flow().Dark() < 1) {
+        Step();
+        float value = Shader::GetGlobalFloat("_QB_Blackout"), dark = flow().Dark();
+        if (dark >= 1) break;
+        plain += value == dark;
+        flicker += value == 1 - dark && value != dark;
+        EXPECT_TRUE(value == dark || value == 1 - dark) << value << " at " << dark;
+    }
+    EXPECT_GT(plain, 0);
+    EXPECT_GT(flicker, 0);
     EXPECT_EQ(flow().Dark(), 1.0f);
+    EXPECT_EQ(Shader::GetGlobalFloat("_QB_Blackout"), 1.0f);
     EXPECT_TRUE(flow().PowerOut());
     EXPECT_FLOAT_EQ(flow().Visibility(), base * 0.75f);
     StepFor(39, 0.05f);

@@ -10,6 +10,7 @@
 
 #include "FixtureHouse.h"
 #include "engine/core/CommandLine.h"
+#include "engine/render/Camera.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/actors/EnemyBrain.h"
 #include "game/actors/HostageBrain.h"
@@ -24,6 +25,19 @@
 #include "game/progression/Loc.h"
 #include "game/progression/Profile.h"
 #include "support/TestSupport.h"
+
+/// The mission scene's camera and bootstrap, wired the way a scene is authored: the bootstrap's
+/// creation sequence runs once its node is active, with the camera already set.
+inline GameBootstrap* AddBootstrap(Scene& scene) {
+    Camera* camera = scene.CreateNode("Main Camera")->AddComponent<Camera>();
+    camera->main = true;
+    Node* node = scene.CreateNode("Bootstrap");
+    node->SetActive(false);
+    auto* boot = node->AddComponent<GameBootstrap>();
+    boot->mainCamera = camera;
+    node->SetActive(true);
+    return boot;
+}
 
 class MissionFixture : public SceneFixture {
 protected:
@@ -65,7 +79,7 @@ protected:
         Round::SetCurrent(r);
     }
     /// The mission scene's start: the bootstrap builds everything and the title is up.
-    void Start() { scene.CreateNode("Bootstrap")->AddComponent<GameBootstrap>(); }
+    void Start() { AddBootstrap(scene); }
     /// Start, deploy, and run the 1.1 s reveal: the operator is in control.
     void Play() {
         Start();

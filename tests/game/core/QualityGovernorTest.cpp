@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Device.h"
+#include "engine/render/Graphics.h"
 #include "game/core/QualityGovernor.h"
 #include "support/TestSupport.h"
 
@@ -39,6 +40,7 @@ TEST_F(Governor, SteadyFortyFiveFpsStepsDownEveryTwoSecondsAndNeverRisesAboveThe
     Phone(2400, 1080);
     governor->Init();
     EXPECT_FLOAT_EQ(governor->Scale(), 0.86f);
+    EXPECT_FLOAT_EQ(Graphics::renderScale, 0.86f);
     EXPECT_TRUE(governor->SoftShadows());
     std::vector<int> levels;
     for (int window = 0; window < 4; ++window) {
@@ -48,6 +50,7 @@ TEST_F(Governor, SteadyFortyFiveFpsStepsDownEveryTwoSecondsAndNeverRisesAboveThe
     // The average needs a moment to climb past 20 ms from 1/60, so the first window may hold.
     EXPECT_EQ(levels.back(), 3);
     EXPECT_FLOAT_EQ(governor->Scale(), 0.64f);
+    EXPECT_FLOAT_EQ(Graphics::renderScale, 0.64f);
     EXPECT_FALSE(governor->SoftShadows());
     for (size_t i = 1; i < levels.size(); ++i) EXPECT_LE(levels[i] - levels[i - 1], 1);
 
@@ -56,6 +59,9 @@ TEST_F(Governor, SteadyFortyFiveFpsStepsDownEveryTwoSecondsAndNeverRisesAboveThe
     StepFor(60, 1.0f / 120);
     EXPECT_EQ(governor->Level(), 1);   // back at the start, and no higher
     EXPECT_FLOAT_EQ(governor->Scale(), 0.86f);
+    scene.Destroy(&governor->GetNode());
+    Step();
+    EXPECT_EQ(Graphics::renderScale, 1.0f);   // reset when its scene ends
 }
 
 TEST_F(Governor, ASingleHitchIsIgnored) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FixtureHouse.h"
+#include "MissionFixture.h"
 #include "engine/app/App.h"
 #include "engine/core/CommandLine.h"
 #include "engine/scene/SceneManager.h"
@@ -45,7 +45,7 @@ protected:
             }
             if (name == "FixtureMission") {
                 build.Step([](Scene& s) { fixture::BuildHouse(s); });
-                build.Step([](Scene& s) { s.CreateNode("Bootstrap")->AddComponent<GameBootstrap>(); });
+                build.Step([](Scene& s) { AddBootstrap(s); });
                 return true;
             }
             return false;
