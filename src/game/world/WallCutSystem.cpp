@@ -4,6 +4,8 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 
+#include "engine/render/Shader.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/Time.h"
 #include "game/actors/PlayerController.h"
 #include "game/core/Game.h"
@@ -23,8 +25,13 @@ void WallCutSystem::Init(MapRuntime* m) {
     if (map)
         for (const auto& c : map->chunks)
             if (c.id >= 0) heights[c.id] = c.height;
+    texture = std::make_unique<Texture>(static_cast<int>(n), 1, TextureFormat::RGBA8, false, "WallCut");
+    texture->filter = FilterMode::Point;
+    texture->wrap = WrapMode::Clamp;
     dirty = true;
     Flush();
+    Shader::SetGlobalTexture("_QB_WallCutTex", texture.get());
+    Shader::SetGlobalFloat("_QB_WallCutMax", EncodeMax);
 }
 
 glm::u8vec4 WallCutSystem::Encode(float h) {
@@ -74,6 +81,14 @@ void WallCutSystem::LateUpdate() {
 }
 
 void WallCutSystem::Flush() {
-    // The texels reach the wall shader through the "WallCut" texture once the renderer takes it.
+    if (!dirty || !texture) return;
+    std::span<uint8_t> texels = texture->MutablePixelData();
+    for (size_t i = 0; i < pixels.size() && 4 * i + 3 < texels.size(); ++i)
+        for (int c = 0; c < 4; ++c) texels[4 * i + c] = pixels[i][c];
+    texture->Apply();
     dirty = false;
+}
+
+void WallCutSystem::OnDestroy() {
+    if (Shader::GetGlobalTexture("_QB_WallCutTex") == texture.get()) Shader::SetGlobalTexture("_QB_WallCutTex", nullptr);
 }

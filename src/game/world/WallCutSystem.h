@@ -5,9 +5,12 @@
 // shader reads.
 #include <cstdint>
 #include <glm/vec2.hpp>
+#include <glm/gtc/type_precision.hpp>
 #include <glm/vec4.hpp>
+#include <memory>
 #include <vector>
 
+#include "engine/render/Texture.h"
 #include "engine/scene/Component.h"
 
 class MapRuntime;
@@ -22,6 +25,7 @@ public:
 
     int LateExecutionOrder() const override { return 300; }
     void LateUpdate() override;
+    void OnDestroy() override;
 
     void Init(MapRuntime* map);
     /// (v, v, v, 255) with v = h / 3.2 × 255 rounded half to even, clamped to 0..255.
@@ -33,11 +37,13 @@ public:
 
     const std::vector<float>& Heights() const { return heights; }
     const std::vector<glm::u8vec4>& Pixels() const { return pixels; }
+    const Texture* Tex() const { return texture.get(); }
 
     bool ForceUp = false;   ///< every wall at full height, no cutting
 
 private:
     MapRuntime* map = nullptr;
+    std::unique_ptr<Texture> texture;
     std::vector<glm::u8vec4> pixels;
     std::vector<float> heights;
     bool dirty = false;

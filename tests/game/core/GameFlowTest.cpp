@@ -617,3 +617,34 @@ TEST_F(Mission, MissionCardTypesWholeCharacters) {
     EXPECT_EQ(hud().cardT, -1.0f);
     EXPECT_EQ(hud().cardAlpha, 0.0f);
 }
+
+// ---- the walls the flow holds up ----------------------------------------------------------------
+
+TEST(WallCut, HeightsEncodeHalfToEvenIntoTheTexture) {
+    struct Case { float h; int v; };
+    for (auto c : {Case{3.2f, 255}, {4, 255}, {0.32f, 25}, {2.7f, 215}, {0, 0}, {-1, 0}})
+        EXPECT_EQ(WallCutSystem::Encode(c.h).r, c.v) << c.h;
+    EXPECT_FLOAT_EQ(WallCutSystem::DistanceToSegment({0, 1}, {-1, 0}, {1, 0}), 1);
+    EXPECT_FLOAT_EQ(WallCutSystem::DistanceToSegment({3, 0}, {-1, 0}, {1, 0}), 2);
+    EXPECT_FLOAT_EQ(WallCutSystem::DistanceToSegment({3, 4}, {0, 0}, {0, 0}), 5);
+}
+
+TEST_F(Mission, WallsStayUpUntilDeploymentThenTheYardWallDropsToAKerb) {
+    // The yard's wall piece faces the operator's outdoor start; the kitchen's is far from him.
+    map->chunks = {WallChunk{0, {4, 0}, {4, 12}, {1, 0}, 1, 2, 2.7f}, WallChunk{5, {10, 0}, {10, 6}, {1, 0}, 2, 3, 2.4f}};
+    Start();
+    const Texture* tex = Shader::GetGlobalTexture("_QB_WallCutTex");
+    ASSERT_EQ(tex, Game::Walls->Tex());
+    EXPECT_EQ(tex->Width(), 8);   // a power of two past the largest id, at least 4
+    EXPECT_EQ(Shader::GetGlobalFloat("_QB_WallCutMax"), 3.2f);
+    StepFor(2);   // the title: everything held up
+    EXPECT_FLOAT_EQ(Game::Walls->Heights()[0], 2.7f);
+    EXPECT_FLOAT_EQ(Game::Walls->Heights()[5], 2.4f);
+    EXPECT_EQ(tex->GetPixel(5, 0).r, 215);   // a texel keeps 2.7 until its height first changes
+    flow().Deploy();
+    StepFor(1.2f);
+    StepFor(0.5f);   // 2.38 m at 6.5 m/s
+    EXPECT_FLOAT_EQ(Game::Walls->Heights()[0], WallCutSystem::KerbHeight);
+    EXPECT_EQ(tex->GetPixel(0, 0).r, 25);
+    EXPECT_FLOAT_EQ(Game::Walls->Heights()[5], 2.4f);
+}
