@@ -7,6 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Time.h"
+#include "game/world/HouseLoader.h"
 
 namespace {
 // The start screen until the lobby exists: the frame's colour answers the player's input,
@@ -54,6 +55,7 @@ AppConfig GameMain::Config() {
             build.Step([](Scene& scene) { scene.CreateNode("Start")->AddComponent<StartScreen>(); });
             return true;
         });
+        HouseLoader::Register();
     };
     return config;
 }

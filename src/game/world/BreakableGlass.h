@@ -6,12 +6,15 @@
 
 #include "engine/scene/Component.h"
 
+class Collider;
+class Renderer;
+
 class BreakableGlass : public Component {
 public:
     bool Alive() const { return !Broken; }
 
-    Node* pane = nullptr;        ///< the glass pane's node (its renderer)
-    Node* blocker = nullptr;     ///< the node of the collider that stops shots and bodies while intact
+    Renderer* pane = nullptr;      ///< the glass
+    Collider* blocker = nullptr;   ///< stops shots and bodies while intact; on a child of the window
     glm::vec3 size{1, 1, 0.02f};   ///< m: width (x), height (y), thickness (z)
     bool Broken = false;
 };

@@ -8,6 +8,8 @@
 
 #include "engine/scene/Component.h"
 
+class Collider;
+
 class DoorController : public Component {
 public:
     /// The leaf's current midpoint: hinge + forward × width / 2.
@@ -27,7 +29,7 @@ public:
 
     // authored
     float width = 0.86f;      ///< m, leaf width
-    Node* leaf = nullptr;     ///< the leaf's node, carrying its collider and renderer
+    Collider* leafCollider = nullptr;   ///< on the leaf's node, a child of the hinge
     int cutId = 0;            ///< cut-away id of the wall piece it sits in
     bool exterior = false;    ///< leads outside: never trapped
     bool locked = false;      ///< never trapped
