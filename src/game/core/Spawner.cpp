@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "game/actors/EnemyBrain.h"
@@ -20,11 +22,23 @@ Scene& SceneOf(const MapRuntime* map) {
 }
 }  // namespace
 
-Node* Spawner::Body(Scene& scene, const ModelTemplate& model, glm::vec3 position, float yaw, int layer) {
+namespace {
+Node* Instantiate(Scene& scene, const ModelTemplate& model, glm::vec3 position, float yaw, int layer) {
     Node* node = model ? model(scene) : nullptr;
     if (!node) node = scene.CreateNode("Body");
     node->SetPositionAndRotation(position, glm::angleAxis(glm::radians(yaw), glm::vec3(0, 1, 0)));
     node->SetLayerRecursive(layer);
+    return node;
+}
+}  // namespace
+
+Node* Spawner::Body(Scene& scene, const ModelTemplate& model, glm::vec3 position, float yaw, int layer, float radius) {
+    Node* node = Instantiate(scene, model, position, yaw, layer);
+    auto* capsule = node->AddComponent<CharacterController>(1.8f, radius, glm::vec3(0, 0.92f, 0));
+    capsule->slopeLimit = 10;
+    capsule->stepOffset = 0.05f;
+    capsule->skinWidth = 0.02f;
+    capsule->minMoveDistance = 0;
     return node;
 }
 
@@ -39,7 +53,7 @@ void Spawner::SpawnAll(MapRuntime& map, GameAssets* assets, const Round& round) 
 
 PlayerController* Spawner::SpawnOperator(MapRuntime& map, GameAssets* assets) {
     Node* node = Body(SceneOf(&map), assets ? assets->operatorPrefab : ModelTemplate{}, map.playerSpawn,
-                      map.playerYaw, OperatorLayer);
+                      map.playerYaw, OperatorLayer, 0.27f);
     node->SetName("Operator");
     auto* player = node->AddComponent<PlayerController>();
     player->Init(map.playerYaw);
@@ -53,7 +67,7 @@ EnemyBrain* Spawner::SpawnEnemy(const EnemySpawn& spawn, GameAssets* assets, int
         auto count = static_cast<int32_t>(assets->hostilePrefabs.size());
         model = assets->hostilePrefabs[((spawn.look % count) + count) % count];
     }
-    Node* node = Body(SceneOf(Game::Map), model, spawn.pos, spawn.yaw, ActorLayer);
+    Node* node = Body(SceneOf(Game::Map), model, spawn.pos, spawn.yaw, ActorLayer, 0.3f);
     node->SetName("Hostile" + std::to_string(index));
     auto* brain = node->AddComponent<EnemyBrain>();
     brain->Setup(spawn);
@@ -62,9 +76,10 @@ EnemyBrain* Spawner::SpawnEnemy(const EnemySpawn& spawn, GameAssets* assets, int
 }
 
 HostageBrain* Spawner::SpawnHostage(const HostageSpawn& spawn, GameAssets* assets) {
-    Node* node = Body(SceneOf(Game::Map), assets ? assets->hostagePrefab : ModelTemplate{}, spawn.pos, spawn.yaw,
-                      ActorLayer);
+    Node* node = Instantiate(SceneOf(Game::Map), assets ? assets->hostagePrefab : ModelTemplate{}, spawn.pos,
+                             spawn.yaw, ActorLayer);
     node->SetName("Hostage");
+    node->AddComponent<CapsuleCollider>(0.3f, 1.2f, glm::vec3(0, 0.6f, 0));   // a hostage never walks
     auto* brain = node->AddComponent<HostageBrain>();
     brain->Setup(spawn);
     Game::Hostages.push_back(brain);

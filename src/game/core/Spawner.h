@@ -4,8 +4,8 @@
 // record. The mission flow calls SpawnAll once at start; the reinforcement wave calls
 // SpawnReinforcement.
 //
-// A model template the asset record does not carry yet leaves an empty body node; capsules,
-// weapons, lights and the character motor join as their systems do.
+// A model template the asset record does not carry yet leaves an empty body node (with its
+// capsule); weapons, lights and the character motor join as their systems do.
 #include <glm/vec3.hpp>
 
 #include "game/core/GameAssets.h"
@@ -35,6 +35,6 @@ public:
     static HostageBrain* SpawnHostage(const HostageSpawn& spawn, GameAssets* assets);
 
     /// A body from `model` (an empty node without one) at `position`, turned by `yaw` degrees,
-    /// on `layer`, in `scene`.
-    static Node* Body(Scene& scene, const ModelTemplate& model, glm::vec3 position, float yaw, int layer);
+    /// on `layer`, with a character capsule of height 1.8 and `radius`, centred 0.92 up.
+    static Node* Body(Scene& scene, const ModelTemplate& model, glm::vec3 position, float yaw, int layer, float radius);
 };

@@ -6,6 +6,8 @@
 #include "engine/core/Device.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Shader.h"
@@ -74,7 +76,20 @@ TEST_F(Mission, BootstrapCreatesEverySystemInOrderAndPublishesEach) {
     EXPECT_TRUE(Game::Hud->Built());
     ASSERT_EQ(Game::Enemies.size(), 4u);
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(Game::Enemies[i]->GetNode().Name(), "Hostile" + std::to_string(i));
-    EXPECT_EQ(Game::Hostages.size(), 1u);
+    ASSERT_EQ(Game::Hostages.size(), 1u);
+    // Bodies: layers and capsules.
+    auto* opCapsule = Game::Player->GetComponent<CharacterController>();
+    ASSERT_NE(opCapsule, nullptr);
+    EXPECT_EQ(Game::Player->GetNode().Layer(), 8);
+    EXPECT_FLOAT_EQ(opCapsule->Radius(), 0.27f);
+    EXPECT_FLOAT_EQ(opCapsule->Height(), 1.8f);
+    EXPECT_EQ(Game::Player->Position(), map->playerSpawn);
+    EXPECT_EQ(Game::Enemies[0]->GetNode().Layer(), 9);
+    EXPECT_FLOAT_EQ(Game::Enemies[0]->GetComponent<CharacterController>()->Radius(), 0.3f);
+    EXPECT_EQ(Game::Enemies[0]->Position(), map->enemies[0].pos);
+    EXPECT_EQ(Game::Hostages[0]->GetNode().Layer(), 9);
+    EXPECT_EQ(Game::Hostages[0]->GetComponent<CharacterController>(), nullptr);
+    EXPECT_NE(Game::Hostages[0]->GetComponent<CapsuleCollider>(), nullptr);
     EXPECT_EQ(flow().HostilesTotal(), 4);
     EXPECT_EQ(Shader::GetGlobalFloat("_QB_RoomLightOn"), 1.0f);
     EXPECT_EQ(Shader::GetGlobalFloat("_QB_Blackout"), 0.0f);
