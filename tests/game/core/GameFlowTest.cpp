@@ -19,6 +19,7 @@
 #include "game/presentation/FxSystem.h"
 #include "game/presentation/InputHub.h"
 #include "game/presentation/PostFx.h"
+#include "engine/render/PostProfile.h"
 #include "game/core/QualityGovernor.h"
 #include "game/world/RoomTracker.h"
 #include "game/world/VisionSystem.h"
@@ -662,4 +663,32 @@ TEST_F(Mission, WallsStayUpUntilDeploymentThenTheYardWallDropsToAKerb) {
     EXPECT_FLOAT_EQ(Game::Walls->Heights()[0], WallCutSystem::KerbHeight);
     EXPECT_EQ(tex->GetPixel(0, 0).r, 25);
     EXPECT_FLOAT_EQ(Game::Walls->Heights()[5], 2.4f);
+}
+
+// ---- post effects driven by the flow's events -----------------------------------------------------
+
+TEST_F(Mission, AHeavyHitReddensThePictureAndFadesWithinTwoThirdsOfASecond) {
+    Play();
+    PostProfile authored;
+    authored.vignette = Vignette{};
+    authored.chromaticAberration = ChromaticAberration{};
+    authored.colorAdjustments = ColorAdjustments{};
+    PostFx& post = *scene.CreateNode("Post")->AddComponent<PostFx>();
+    post.Init(&authored);
+    HitInfo hit;
+    hit.damage = 45;
+    hit.direction = {1, 0, 0};
+    Game::Player->TakeHit(hit);   // reaches Game::Post, the bootstrap's
+    post.Hurt(45.0f / 45, hit.direction);
+    Step(1e-4f);
+    const PostProfile& p = *post.Profile();
+    EXPECT_NEAR(p.vignette->intensity, 0.56f, 1e-3f);
+    EXPECT_NEAR(p.vignette->color.r, 0.3f, 1e-3f);
+    EXPECT_NEAR(p.chromaticAberration->intensity, 0.75f, 1e-3f);
+    EXPECT_NEAR(p.colorAdjustments->saturation, -30, 0.05f);
+    EXPECT_EQ(authored.vignette->intensity, 0.0f);   // the asset is never touched
+    EXPECT_NEAR(Game::Post->hurt, 1, 1e-3f);
+    StepFor(0.7f);
+    EXPECT_EQ(post.hurt, 0.0f);
+    EXPECT_NEAR(p.vignette->intensity, 0, 1e-6f);
 }
