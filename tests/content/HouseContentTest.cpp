@@ -96,7 +96,8 @@ TEST(HouseContent, OperationsGrowInSizeAndDifficulty) {
 }
 
 TEST(HouseContent, EveryOperationIsPlayable) {
-    for (auto& m : Catalog()["missions"]) {
+    nlohmann::json catalog = Catalog();
+    for (auto& m : catalog["missions"]) {
         const Baked* b = House(m["id"]);
         ASSERT_TRUE(b);
         const MapData& map = b->house.map;

@@ -2,10 +2,19 @@
 
 #include <cmath>
 
+namespace {
+/// Floor, not truncation: x = -0.1 with the origin at 0 is cell -1, outside the grid. Values
+/// beyond the int range (and NaN) stay far outside the grid instead of overflowing the cast.
+int FloorCell(float v) {
+    constexpr float kFar = 1 << 30;
+    if (!(v > -kFar)) return -(1 << 30);
+    if (v >= kFar) return 1 << 30;
+    return static_cast<int>(std::floor(v));
+}
+}  // namespace
+
 GridCell MapData::CellOf(glm::vec3 p) const {
-    // floor, not truncation: x = -0.1 with the origin at 0 is cell -1, outside the grid.
-    return {static_cast<int>(std::floor((p.x - gridOrigin.x) / cellSize)),
-            static_cast<int>(std::floor((p.z - gridOrigin.y) / cellSize))};
+    return {FloorCell((p.x - gridOrigin.x) / cellSize), FloorCell((p.z - gridOrigin.y) / cellSize)};
 }
 
 int MapData::RoomAt(glm::vec3 p) const {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "game/world/MapRuntime.h"
 
 namespace {
@@ -29,6 +31,15 @@ TEST(MapRuntime, CellOfTakesTheFloorWithoutClamping) {
                            {{-0.6f, 0, -1.2f}, {-2, -3}}, {{2.0f, 0, 1.5f}, {4, 3}}, {{1.99f, 0, 1.49f}, {3, 2}},
                            {{0.5f, 0, 0.5f}, {1, 1}}})
         EXPECT_EQ(m.CellOf(p), cell) << p.x << ", " << p.z;
+}
+
+TEST(MapRuntime, FarAndNonsensePointsLieOutsideTheGrid) {
+    MapData m = Grid();
+    for (float v : {1e30f, -1e30f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        GridCell c = m.CellOf({v, 0, v});
+        EXPECT_FALSE(m.InGrid(c.x, c.z)) << v;
+        EXPECT_EQ(m.RoomAt({v, 0, 0.2f}), 0) << v;
+    }
 }
 
 TEST(MapRuntime, RoomAtIsZeroOffTheGridAndIgnoresHeight) {
