@@ -148,7 +148,7 @@ QB_SAMPLE(ui) {
         glm::vec2 pos;
         float size;
     };
-    const Btn btns[] = {{"Reload", {-92, 416}, 124}, {"Shout", {-300, 380}, 124}, {"Breach", {-200, 560}, 112}};
+    const Btn btns[] = {{"Reload", {-92, 416}, 124}, {"Shout", {-300, 380}, 124}, {"Breach", {-190, 560}, 112}};
     for (const Btn& b : btns) {
         RectTransform* r = Ui::Place(Ui::Node(safe, b.name), {1, 0}, {0.5f, 0.5f}, b.pos, {b.size, b.size});
         Ui::Fill(Ui::Img(r, "Back", sp.disc, {0.02f, 0.03f, 0.04f, 0.38f})->Rect());
@@ -182,7 +182,7 @@ QB_SAMPLE(ui) {
     health->fillAmount = 0.7f;
 
     // A lobby-style scroll list under a mask, with buttons that react to the pointer.
-    RectTransform* view = Ui::Place(Ui::Node(safe, "List"), {1, 1}, {1, 1}, {-60, -60}, {560, 520});
+    RectTransform* view = Ui::Place(Ui::Node(safe, "List"), {1, 1}, {1, 1}, {-60, -60}, {560, 400});
     Image* viewBack = view->GetNode().AddComponent<Image>();
     viewBack->color = {0.014f, 0.018f, 0.026f, 0.84f};
     view->GetNode().AddComponent<RectMask>();

@@ -22,7 +22,7 @@ void Canvas::OnDisable() {
     listed_ = false;
 }
 
-const std::vector<Canvas*>& Canvas::Enabled() { return List(); }
+const std::vector<Canvas*>& Canvas::EnabledCanvases() { return List(); }
 
 float Canvas::ScaleFactorFor(float w, float h, float dpi) const {
     float k = scaleFactor;

@@ -28,7 +28,7 @@ public:
     glm::vec2 CanvasSize() const;
 
     /// Enabled canvases of live scenes, in creation order.
-    static const std::vector<Canvas*>& Enabled();
+    static const std::vector<Canvas*>& EnabledCanvases();
 
     // drawing
     int sortingOrder = 0;

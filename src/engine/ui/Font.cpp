@@ -124,7 +124,18 @@ FontRequest RoleRequest(FontRole role) {
 }  // namespace
 
 Font::Font(std::string family, std::string language, std::string file, FontFace* face)
-    : family_(std::move(family)), language_(std::move(language)), file_(std::move(file)), face_(face) {}
+    : family_(std::move(family)), language_(std::move(language)), languageKey_(KeyOfLanguage(language_)),
+      file_(std::move(file)), face_(face) {}
+
+std::string Font::KeyOfLanguage(const std::string& tag) {
+    std::string l;
+    for (char ch : tag) l += static_cast<char>(std::tolower(static_cast<unsigned char>(ch == '_' ? '-' : ch)));
+    if (l.rfind("zh", 0) == 0) {
+        if (l.find("hant") != std::string::npos || l == "zh-tw" || l == "zh-hk" || l == "zh-mo") return "zh-hant";
+        return "zh-hans";
+    }
+    return l.substr(0, l.find('-'));
+}
 
 Font* Font::Find(const FontRequest& request) {
     auto& store = Store();

@@ -48,6 +48,9 @@ public:
 
     const std::string& Family() const { return family_; }       ///< the family actually loaded
     const std::string& Language() const { return language_; }
+    /// The language as fonts see it: "zh-hans", "zh-hant", else the primary subtag ("ko", "th").
+    const std::string& LanguageKey() const { return languageKey_; }
+    static std::string KeyOfLanguage(const std::string& bcp47);
     const std::string& File() const { return file_; }
     bool Missing() const { return face_ == nullptr; }             ///< no face at all
     bool HasGlyph(char32_t c) const;
@@ -66,7 +69,7 @@ public:
     Font(std::string family, std::string language, std::string file, FontFace* face);
 
 private:
-    std::string family_, language_, file_;
+    std::string family_, language_, languageKey_, file_;
     FontFace* face_;
     std::vector<Font*> fallbacks_;
 };

@@ -105,6 +105,26 @@ void Image::SetNativeSize() {
     r->SetSizeDelta(sprite->Size());
 }
 
+void Image::Draw(UiDrawContext& ctx) {
+    Shape now{sprite,
+              sprite ? sprite->pixels : UiRect{},
+              sprite && sprite->texture ? sprite->texture->Width() : 0,
+              sprite && sprite->texture ? sprite->texture->Height() : 0,
+              type,
+              preserveAspect,
+              fillCenter,
+              fillClockwise,
+              pixelsPerUnitMultiplier,
+              fillAmount,
+              fillMethod,
+              fillOrigin};
+    if (!(now == built_)) {
+        built_ = now;
+        SetVerticesDirty();
+    }
+    Graphic::Draw(ctx);
+}
+
 void Image::OnPopulateMesh(VertexHelper& vh, const UiRect& rect) {
     glm::vec2 uvMin, uvMax;
     ImageMesh::SpriteUv(sprite, uvMin, uvMax);

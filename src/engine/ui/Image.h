@@ -27,10 +27,26 @@ public:
     bool fillClockwise = true;
     float fillAmount = 1;                 ///< 0..1
 
+    void Draw(UiDrawContext& ctx) override;
+
 protected:
     void OnPopulateMesh(VertexHelper& vh, const UiRect& rect) override;
     const UiTexture* MainTexture() const override { return sprite ? sprite->texture : nullptr; }
-    bool KeepsMesh() const override { return false; }   // rebuilt every frame from the fields
+
+private:
+    // The fields the mesh was built from; the mesh is rebuilt when any of them changes.
+    struct Shape {
+        const Sprite* sprite = nullptr;
+        UiRect spritePixels;
+        int textureWidth = 0, textureHeight = 0;
+        ImageType type = ImageType::Simple;
+        bool preserveAspect = false, fillCenter = true, fillClockwise = true;
+        float pixelsPerUnitMultiplier = 1, fillAmount = 1;
+        FillMethod fillMethod = FillMethod::Radial360;
+        FillOrigin fillOrigin = FillOrigin::Bottom;
+        bool operator==(const Shape&) const = default;
+    };
+    Shape built_;
 };
 
 /// The geometry of an image, exposed for tests and custom graphics.

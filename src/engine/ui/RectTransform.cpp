@@ -6,13 +6,59 @@
 
 #include "engine/core/Device.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectMask.h"
 
 namespace {
 uint64_t NextStamp() {
     static uint64_t stamp = 0;
     return ++stamp;
 }
+uint64_t currentPass = 0, lastPass = 0;
+int passDepth = 0;
 }  // namespace
+
+RectTransform::Pass::Pass() {
+    if (passDepth++ == 0) currentPass = ++lastPass;
+}
+RectTransform::Pass::~Pass() {
+    if (--passDepth == 0) currentPass = 0;
+}
+
+const RectTransform::Parts& RectTransform::UiParts() const {
+    if (!NodePtr()) return parts_;
+    const Node& n = GetNode();
+    size_t count = n.ComponentCount();
+    bool same = count == partsSeen_.size();
+    for (size_t i = 0; same && i < count; ++i) same = n.ComponentAt(i) == partsSeen_[i];
+    if (same) return parts_;
+    partsSeen_.clear();
+    parts_ = Parts{};
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = n.ComponentAt(i);
+        partsSeen_.push_back(c);
+        if (auto* g = dynamic_cast<Graphic*>(c)) parts_.graphics.push_back(g);
+        else if (auto* cg = dynamic_cast<CanvasGroup*>(c)) parts_.group = parts_.group ? parts_.group : cg;
+        else if (auto* m = dynamic_cast<RectMask*>(c)) parts_.mask = parts_.mask ? parts_.mask : m;
+        else if (auto* cv = dynamic_cast<Canvas*>(c)) parts_.canvas = parts_.canvas ? parts_.canvas : cv;
+    }
+    return parts_;
+}
+
+RectTransform* RectTransform::ChildRect(size_t i) const {
+    if (!NodePtr() || i >= GetNode().ChildCount()) return nullptr;
+    const Node* child = GetNode().Child(i);
+    if (children_.size() < GetNode().ChildCount()) children_.resize(GetNode().ChildCount());
+    ChildEntry& e = children_[i];
+    RectTransform* r = e.rect.Get();
+    if (e.node != child || (r && r->NodePtr() != child) || (!r && child->ComponentCount() != 0)) {
+        e.node = child;
+        e.rect = Of(child);
+        r = e.rect.Get();
+    }
+    return r;
+}
 
 RectTransform* RectTransform::Of(const Node* node) { return node ? node->GetComponent<RectTransform>() : nullptr; }
 
@@ -62,12 +108,13 @@ RectTransform* RectTransform::ParentRect() const {
 
 const RectTransform::Resolved& RectTransform::Resolve() const {
     if (!NodePtr()) return resolved_;
+    if (currentPass && validatedPass_ == currentPass) return resolved_;
     const Node& node = GetNode();
     RectTransform* parent = ParentRect();
     UiRect parentRect;
     UiAffine parentToScreen;
     uint64_t parentStamp = 0;
-    const Canvas* canvas = parent ? nullptr : node.GetComponent<Canvas>();
+    const Canvas* canvas = parent ? nullptr : UiParts().canvas;
     if (parent) {
         const Resolved& p = parent->Resolve();
         parentRect = p.rect, parentToScreen = p.toScreen, parentStamp = p.stamp;
@@ -78,6 +125,7 @@ const RectTransform::Resolved& RectTransform::Resolve() const {
         // An orphan lays out inside the screen at scale 1; a canvas covers the screen.
         parentRect = {0, 0, root.x, root.y};
     }
+    validatedPass_ = currentPass;
     if (resolved_.stamp && cachedVersion_ == version_ && cachedParentStamp_ == parentStamp &&
         cachedNodeVersion_ == node.TransformVersion())
         return resolved_;

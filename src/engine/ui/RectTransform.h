@@ -12,11 +12,15 @@
 //   local rect   = size placed so that the pivot sits at the local origin
 #include <cstdint>
 #include <glm/vec2.hpp>
+#include <vector>
 
 #include "engine/scene/Component.h"
 #include "engine/ui/UiGeometry.h"
 
 class Canvas;
+class CanvasGroup;
+class Graphic;
+class RectMask;
 
 class RectTransform final : public Component {
 public:
@@ -58,6 +62,26 @@ public:
     /// Changes whenever anything that places this rectangle changed.
     uint64_t LayoutStamp() const;
 
+    /// While a pass lives nothing moves, so each rectangle is validated once per pass.
+    class Pass {
+    public:
+        Pass();
+        ~Pass();
+        Pass(const Pass&) = delete;
+        Pass& operator=(const Pass&) = delete;
+    };
+
+    /// The UI components of this node, for the UI pass (re-read when the node's components change).
+    struct Parts {
+        std::vector<Graphic*> graphics;
+        CanvasGroup* group = nullptr;
+        RectMask* mask = nullptr;
+        Canvas* canvas = nullptr;
+    };
+    const Parts& UiParts() const;
+    /// The rect transform of child `i` of this node, or null; cached.
+    RectTransform* ChildRect(size_t i) const;
+
 private:
     struct Resolved {
         UiRect rect;
@@ -78,4 +102,13 @@ private:
     mutable const Node* cachedParentNode_ = nullptr;
     mutable Weak<RectTransform> parentRect_;
     mutable bool parentLooked_ = false;
+    mutable uint64_t validatedPass_ = 0;
+    // parts and children
+    mutable Parts parts_;
+    mutable std::vector<Component*> partsSeen_;
+    struct ChildEntry {
+        const Node* node = nullptr;
+        Weak<RectTransform> rect;
+    };
+    mutable std::vector<ChildEntry> children_;
 };

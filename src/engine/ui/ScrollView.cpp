@@ -61,7 +61,7 @@ void ScrollView::OnBeginDrag(PointerEventData& e) {
     dragging_ = true;
     dragPointer_ = e.pointerId;
     velocity_ = {0, 0};
-    pointerStart_ = v->ScreenToLocal(e.position);
+    pointerStart_ = v->ScreenToLocal(e.pressPosition);   // the content keeps to the finger from the press
     contentStart_ = prevPosition_ = content->AnchoredPosition();
 }
 

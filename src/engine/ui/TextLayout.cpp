@@ -13,6 +13,20 @@
 namespace {
 uint64_t shapeCount = 0;
 
+// Work arrays of one shaping, kept between calls (the UI runs on one thread).
+struct Scratch {
+    std::u32string raw;
+    std::vector<TextSpan> sizes;
+    std::vector<Font*> chosen;
+    std::vector<hb_script_t> scripts;
+    std::vector<hb_feature_t> features;
+    std::vector<uint16_t> spanOf;
+};
+Scratch& Work() {
+    static Scratch s;
+    return s;
+}
+
 struct SharedBuffer {
     hb_buffer_t* buffer = hb_buffer_create();
     ~SharedBuffer() { hb_buffer_destroy(buffer); }
@@ -87,17 +101,6 @@ bool IsMark(char32_t c) {
            (c >= 0xFE00 && c <= 0xFE0F);
 }
 
-/// Language tags compared by their meaning for fonts: Chinese by script, others by the primary subtag.
-std::string LangKey(const std::string& tag) {
-    std::string l;
-    for (char ch : tag) l += static_cast<char>(std::tolower(static_cast<unsigned char>(ch == '_' ? '-' : ch)));
-    if (l.rfind("zh", 0) == 0) {
-        if (l.find("hant") != std::string::npos || l == "zh-tw" || l == "zh-hk" || l == "zh-mo") return "zh-hant";
-        return "zh-hans";
-    }
-    return l.substr(0, l.find('-'));
-}
-
 /// The language whose face should draw a script, when the script says it by itself.
 const char* OwnLanguage(char32_t c) {
     if (IsHangul(c)) return "ko";
@@ -132,11 +135,12 @@ bool ParseSize(std::string_view v, TextSpan& span) {
 uint64_t TextLayout::ShapeCount() { return shapeCount; }
 
 void TextLayout::ParseRich(std::string_view text, bool rich) {
-    std::u32string raw;
+    std::u32string& raw = Work().raw;
     DecodeUtf8(text, raw);
     chars_.clear();
     spans_.clear();
-    std::vector<TextSpan> sizes;
+    std::vector<TextSpan>& sizes = Work().sizes;
+    sizes.clear();
     int underline = 0;
     auto open = [&] {
         TextSpan s = sizes.empty() ? TextSpan{} : sizes.back();
@@ -230,14 +234,17 @@ void TextLayout::ShapeRuns(const ShapeSettings& s) {
     if (n == 0) return;
     Font* primary = s.font;
     const std::string& defaultLang = Font::DefaultLanguage();
-    std::string labelLang = LangKey(s.language.empty() ? defaultLang : s.language);
+    Scratch& work = Work();
+    // Rarely more than a short tag: stays in the string's own buffer.
+    std::string labelLang = Font::KeyOfLanguage(s.language.empty() ? defaultLang : s.language);
 
     // Pick a font per character.
-    std::vector<Font*> chosen(n, nullptr);
+    std::vector<Font*>& chosen = work.chosen;
+    chosen.assign(n, nullptr);
     auto search = [&](char32_t c, const char* lang) -> Font* {
         auto scan = [&](const std::vector<Font*>& list) -> Font* {
             for (Font* f : list)
-                if ((!lang || LangKey(f->Language()) == lang) && f->HasGlyph(c)) return f;
+                if ((!lang || f->LanguageKey() == lang) && f->HasGlyph(c)) return f;
             return nullptr;
         };
         if (primary)
@@ -256,9 +263,8 @@ void TextLayout::ShapeRuns(const ShapeSettings& s) {
             pick = primary;
         } else {
             const char* own = OwnLanguage(c);
-            std::string han = IsHan(c) ? labelLang : std::string();
             if (own) pick = search(c, own);
-            if (!pick && !han.empty()) pick = search(c, han.c_str());
+            if (!pick && IsHan(c) && !labelLang.empty()) pick = search(c, labelLang.c_str());
             if (!pick) pick = search(c, nullptr);
             if (!pick) pick = primary;   // its .notdef
         }
@@ -267,7 +273,8 @@ void TextLayout::ShapeRuns(const ShapeSettings& s) {
 
     // Scripts, with common and inherited characters taking their neighbour's.
     auto* ufuncs = hb_unicode_funcs_get_default();
-    std::vector<hb_script_t> scripts(n);
+    std::vector<hb_script_t>& scripts = work.scripts;
+    scripts.assign(n, HB_SCRIPT_INVALID);
     hb_script_t last = HB_SCRIPT_INVALID;
     for (size_t i = 0; i < n; ++i) {
         hb_script_t sc = hb_unicode_script(ufuncs, chars_[i]);
@@ -281,14 +288,16 @@ void TextLayout::ShapeRuns(const ShapeSettings& s) {
         next = scripts[i];
     }
 
-    std::vector<hb_feature_t> features;
+    std::vector<hb_feature_t>& features = work.features;
+    features.clear();
     for (auto& f : s.features) {
         hb_feature_t feature;
         if (hb_feature_from_string(f.c_str(), static_cast<int>(f.size()), &feature)) features.push_back(feature);
     }
 
     // Span of each character.
-    std::vector<uint16_t> spanOf(n, 0);
+    std::vector<uint16_t>& spanOf = work.spanOf;
+    spanOf.assign(n, 0);
     for (size_t k = 0; k < spans_.size(); ++k)
         for (uint32_t i = spans_[k].start; i < spans_[k].end && i < n; ++i) spanOf[i] = static_cast<uint16_t>(k);
 
@@ -312,9 +321,9 @@ void TextLayout::ShapeRuns(const ShapeSettings& s) {
             start = end;
             continue;
         }
-        std::string lang = font != primary && !font->Language().empty() ? font->Language()
-                           : !s.language.empty()                       ? s.language
-                                                                       : defaultLang;
+        const std::string& lang = font != primary && !font->Language().empty() ? font->Language()
+                                  : !s.language.empty()                       ? s.language
+                                                                              : defaultLang;
         hb_buffer_clear_contents(buf);
         hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(chars_.data()), static_cast<int>(n),
                             static_cast<unsigned>(start), static_cast<int>(end - start));

@@ -4,7 +4,7 @@
 #include <cmath>
 
 glm::u8vec4 PackColor(const glm::vec4& c) {
-    auto q = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    auto q = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     return {q(c.r), q(c.g), q(c.b), q(c.a)};
 }
 

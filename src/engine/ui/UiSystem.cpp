@@ -38,69 +38,76 @@ bool Live(const Canvas* c) { return c->ActiveAndEnabled() && c->GetScene().Live(
 const std::vector<Canvas*>& DrawOrder() {
     auto& order = S().order;
     order.clear();
-    for (Canvas* c : Canvas::Enabled())
+    for (Canvas* c : Canvas::EnabledCanvases())
         if (Live(c)) order.push_back(c);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Insertion sort: stable, in place (no buffer), and there are only a few canvases.
+    for (size_t i = 1; i < order.size(); ++i)
+        for (size_t j = i; j > 0 && order[j - 1]->sortingOrder > order[j]->sortingOrder; --j)
+            std::swap(order[j - 1], order[j]);
     return order;
 }
 
-void DrawNode(Node* node, float alpha, const UiRect* clip, bool root, UiBatcher& batcher, UiFrameStats& stats) {
-    if (!node->ActiveSelf()) return;
-    UiRect ownClip;
-    size_t count = node->ComponentCount();
-    for (size_t i = 0; i < count; ++i) {
+// The UI parts of a node: cached on its rect transform, scanned for a node without one.
+const RectTransform::Parts& PartsOf(const Node* node, const RectTransform* rect, RectTransform::Parts& scratch) {
+    if (rect) return rect->UiParts();
+    scratch = RectTransform::Parts{};
+    for (size_t i = 0; i < node->ComponentCount(); ++i) {
         Component* c = node->ComponentAt(i);
-        if (!c->Enabled()) continue;
-        if (auto* g = dynamic_cast<CanvasGroup*>(c)) {
-            alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
-        } else if (!root && dynamic_cast<Canvas*>(c)) {
-            return;   // a nested canvas draws in its own turn
-        } else if (auto* m = dynamic_cast<RectMask*>(c)) {
-            ownClip = clip ? clip->Intersect(m->ClipRect()) : m->ClipRect();
-            clip = &ownClip;
-        }
+        if (auto* g = dynamic_cast<Graphic*>(c)) scratch.graphics.push_back(g);
+        else if (auto* cg = dynamic_cast<CanvasGroup*>(c)) scratch.group = scratch.group ? scratch.group : cg;
+        else if (auto* m = dynamic_cast<RectMask*>(c)) scratch.mask = scratch.mask ? scratch.mask : m;
+        else if (auto* cv = dynamic_cast<Canvas*>(c)) scratch.canvas = scratch.canvas ? scratch.canvas : cv;
     }
+    return scratch;
+}
+
+RectTransform* ChildOf(const Node* node, const RectTransform* rect, size_t i) {
+    return rect ? rect->ChildRect(i) : RectTransform::Of(node->Child(i));
+}
+
+void DrawNode(Node* node, const RectTransform* rect, float alpha, const UiRect* clip, bool root, UiBatcher& batcher,
+              UiFrameStats& stats) {
+    if (!node->ActiveSelf()) return;
+    RectTransform::Parts scratch;
+    const RectTransform::Parts& parts = PartsOf(node, rect, scratch);
+    if (parts.canvas && !root && parts.canvas->Enabled()) return;   // a nested canvas draws in its own turn
+    if (parts.group && parts.group->Enabled())
+        alpha = parts.group->ignoreParentGroups ? parts.group->alpha : alpha * parts.group->alpha;
     if (alpha <= 0) return;
+    UiRect ownClip;
+    if (parts.mask && parts.mask->Enabled()) {
+        ownClip = clip ? clip->Intersect(parts.mask->ClipRect()) : parts.mask->ClipRect();
+        clip = &ownClip;
+    }
     if (clip && (clip->width <= 0 || clip->height <= 0)) return;
-    for (size_t i = 0; i < count; ++i) {
-        auto* g = dynamic_cast<Graphic*>(node->ComponentAt(i));
-        if (!g || !g->Enabled()) continue;
-        RectTransform* r = g->Rect();
-        if (!r) continue;
+    for (Graphic* g : parts.graphics) {
+        if (!g->Enabled() || g->Destroying() || !rect) continue;
         batcher.SetClip(g->maskable ? clip : nullptr);
         UiDrawContext ctx;
         ctx.batcher = &batcher;
-        ctx.toScreen = r->LocalToScreen();
+        ctx.toScreen = rect->LocalToScreen();
         ctx.alpha = alpha;
-        ctx.pixelScale = r->PixelScale();
+        ctx.pixelScale = rect->PixelScale();
         size_t before = batcher.List().indices.size();
         g->Draw(ctx);
         if (batcher.List().indices.size() != before) ++stats.graphics;
     }
-    for (size_t i = 0; i < node->ChildCount(); ++i) DrawNode(node->Child(i), alpha, clip, false, batcher, stats);
+    for (size_t i = 0; i < node->ChildCount(); ++i)
+        DrawNode(node->Child(i), ChildOf(node, rect, i), alpha, clip, false, batcher, stats);
 }
 
-void HitNode(Node* node, glm::vec2 p, bool allowed, bool root, Graphic*& hit) {
+void HitNode(Node* node, const RectTransform* rect, glm::vec2 p, bool allowed, bool root, Graphic*& hit) {
     if (!node->ActiveSelf()) return;
-    size_t count = node->ComponentCount();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = node->ComponentAt(i);
-        if (!c->Enabled()) continue;
-        if (auto* g = dynamic_cast<CanvasGroup*>(c)) {
-            allowed = (g->ignoreParentGroups ? true : allowed) && g->blocksRaycasts;
-        } else if (!root && dynamic_cast<Canvas*>(c)) {
-            return;
-        } else if (auto* m = dynamic_cast<RectMask*>(c)) {
-            if (!m->ClipRect().Contains(p)) return;   // nothing below can be hit here
-        }
-    }
+    RectTransform::Parts scratch;
+    const RectTransform::Parts& parts = PartsOf(node, rect, scratch);
+    if (parts.canvas && !root && parts.canvas->Enabled()) return;
+    if (parts.group && parts.group->Enabled())
+        allowed = (parts.group->ignoreParentGroups ? true : allowed) && parts.group->blocksRaycasts;
+    if (parts.mask && parts.mask->Enabled() && !parts.mask->ClipRect().Contains(p)) return;   // nothing below
     if (allowed)
-        for (size_t i = 0; i < count; ++i) {
-            auto* g = dynamic_cast<Graphic*>(node->ComponentAt(i));
-            if (g && g->Enabled() && g->raycastTarget && g->HitTest(p)) hit = g;
-        }
-    for (size_t i = 0; i < node->ChildCount(); ++i) HitNode(node->Child(i), p, allowed, false, hit);
+        for (Graphic* g : parts.graphics)
+            if (g->Enabled() && !g->Destroying() && g->raycastTarget && g->HitTest(p)) hit = g;
+    for (size_t i = 0; i < node->ChildCount(); ++i) HitNode(node->Child(i), ChildOf(node, rect, i), p, allowed, false, hit);
 }
 
 template <typename I>
@@ -225,12 +232,13 @@ UiBackend& UiSystem::Backend() { return *S().backend; }
 
 void UiSystem::Build(UiBatcher& batcher, int width, int height) {
     auto& st = S();
+    RectTransform::Pass pass;   // nothing moves while the frame is collected
     batcher.Begin(width, height);
     st.stats.canvases = 0;
     st.stats.graphics = 0;
     for (Canvas* c : DrawOrder()) {
         ++st.stats.canvases;
-        DrawNode(c->NodePtr(), 1, nullptr, true, batcher, st.stats);
+        DrawNode(c->NodePtr(), RectTransform::Of(c->NodePtr()), 1, nullptr, true, batcher, st.stats);
     }
     batcher.SetClip(nullptr);
     const UiDrawList& list = batcher.List();
@@ -251,10 +259,11 @@ const UiFrameStats& UiSystem::Stats() { return S().stats; }
 const UiDrawList& UiSystem::LastDrawList() { return S().batcher.List(); }
 
 Graphic* UiSystem::Raycast(glm::vec2 screen) {
+    RectTransform::Pass pass;
     const auto& order = DrawOrder();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         Graphic* hit = nullptr;
-        HitNode((*it)->NodePtr(), screen, true, true, hit);
+        HitNode((*it)->NodePtr(), RectTransform::Of((*it)->NodePtr()), screen, true, true, hit);
         if (hit) return hit;
     }
     return nullptr;
