@@ -6,7 +6,7 @@
 #pragma qb zwrite off
 #pragma qb queue overlay
 uniform sampler2D _MainTex;
-uniform vec4 _Vignette;        // intensity, smoothness, aspect
+uniform vec4 _Vignette;        // intensity, smoothness
 uniform vec4 _VignetteCenter;  // xy
 uniform vec4 _VignetteColor;
 uniform float _Aberration;     // 0..1
@@ -32,8 +32,7 @@ void main() {
     float luma = dot(max(c, 0.0), vec3(0.2126, 0.7152, 0.0722));
     c = mix(vec3(luma), c, _ColorAdjust.z);
     if (_Vignette.x > 0.0) {
-        vec2 d = abs(vUv - _VignetteCenter.xy) * _Vignette.x;
-        d.x *= _Vignette.z;
+        vec2 d = abs(vUv - _VignetteCenter.xy) * (_Vignette.x * 3.0);
         float f = pow(clamp(1.0 - dot(d, d), 0.0, 1.0), _Vignette.y * 5.0 + 0.01);
         c = mix(_VignetteColor.rgb, c, f);
     }

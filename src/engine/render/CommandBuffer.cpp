@@ -1,5 +1,6 @@
 #include "engine/render/CommandBuffer.h"
 
+#include "engine/core/Device.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -77,10 +78,9 @@ PassData FlatPass(RenderDevice& d, const glm::mat4& view, const glm::mat4& proj)
 }
 
 void BindWhole(RenderDevice& d, RenderTarget* target) {
-    glm::ivec2 screen = d.TargetSize();
     if (!target) {
-        // The screen keeps the size it was last set to.
-        d.SetTarget(nullptr, screen.x, screen.y, {0, 0, screen.x, screen.y});
+        int w = std::max(1, Screen::width), h = std::max(1, Screen::height);
+        d.SetTarget(nullptr, w, h, {0, 0, w, h});
         return;
     }
     d.SetTarget(target, 0, 0, {0, 0, target->Width(), target->Height()});

@@ -63,7 +63,6 @@ struct Program {
 
 struct MeshGl {
     GLuint vao = 0, vbo = 0, ibo = 0;
-    GLsizeiptr vboCapacity = 0, iboCapacity = 0;
     GLenum indexType = GL_UNSIGNED_SHORT;
 };
 
@@ -252,23 +251,16 @@ protected:
         glBindVertexArray(g.vao);
         vao_ = g.vao;
         GLenum usage = mesh.Dynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
-        auto fill = [&](GLenum target, GLuint buffer, GLsizeiptr& capacity, const std::vector<uint8_t>& data) {
+        const Slot& s = SlotAt(slot);
+        auto fill = [&](GLenum target, GLuint buffer, int64_t capacity, const std::vector<uint8_t>& data) {
             glBindBuffer(target, buffer);
             auto size = static_cast<GLsizeiptr>(data.size());
-            if (refill && size <= capacity) {
-                if (size > 0) glBufferSubData(target, 0, size, data.data());
-                return;
-            }
-            // Dynamic meshes get room to grow so that later refills stay in place.
-            GLsizeiptr room = mesh.Dynamic() ? size + size / 2 : size;
-            glBufferData(target, std::max<GLsizeiptr>(room, 4), nullptr, usage);
+            if (!refill) glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, usage);
             if (size > 0) glBufferSubData(target, 0, size, data.data());
-            capacity = std::max<GLsizeiptr>(room, 4);
         };
-        fill(GL_ARRAY_BUFFER, g.vbo, g.vboCapacity, staging_);
-        fill(GL_ELEMENT_ARRAY_BUFFER, g.ibo, g.iboCapacity, indices_);
+        fill(GL_ARRAY_BUFFER, g.vbo, s.vertexCapacity, staging_);
+        fill(GL_ELEMENT_ARRAY_BUFFER, g.ibo, s.indexCapacity, indices_);
         g.indexType = layout.wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
-        SlotAt(slot).capacity = g.vboCapacity + g.iboCapacity;
 
         // Attribute pointers follow the layout (set every upload: the layout may change).
         auto stride = static_cast<GLsizei>(layout.stride);
@@ -468,6 +460,16 @@ protected:
                 glCullFace(s.cull == CullMode::Back ? GL_BACK : GL_FRONT);
             }
         }
+        if (s.offsetFactor != offsetFactor_ || s.offsetUnits != offsetUnits_) {
+            offsetFactor_ = s.offsetFactor;
+            offsetUnits_ = s.offsetUnits;
+            if (offsetFactor_ != 0 || offsetUnits_ != 0) {
+                glEnable(GL_POLYGON_OFFSET_FILL);
+                glPolygonOffset(offsetFactor_, offsetUnits_);
+            } else {
+                glDisable(GL_POLYGON_OFFSET_FILL);
+            }
+        }
         // Fronts are clockwise on screen; a mirroring model matrix turns them around.
         if (static_cast<int>(mirrored) != mirrored_) {
             mirrored_ = mirrored;
@@ -486,14 +488,6 @@ protected:
         if (!t) t = Shader::WhiteTexture();
         uint32_t slot = TextureSlot(*t);
         return slot < textures_.size() ? textures_[slot].texture : 0;
-    }
-
-    const PropertyValue* Resolve(int id, const DrawCall& call, const Shader& shader) const {
-        if (call.block)
-            if (auto* v = call.block->Find(id)) return v;
-        if (auto* v = call.material->Find(id)) return v;
-        if (auto* v = shader.Defaults().Find(id)) return v;
-        return Shader::Globals().Find(id);
     }
 
     void SendProperty(const Uniform& u, const PropertyValue* v) {
@@ -561,9 +555,7 @@ protected:
             switch (u.builtin) {
                 case Builtin::None:
                     if (u.unit >= 0) {
-                        const PropertyValue* v = Resolve(u.id, call, shader);
-                        const Texture* t = v && v->type == PropertyType::Texture ? v->texture.Get() : nullptr;
-                        BindTexture(u.unit, TextureName(t));
+                        BindTexture(u.unit, TextureName(ResolveTexture(u.id, call, shader)));
                     } else if (newValues) {
                         SendProperty(u, Resolve(u.id, call, shader));
                     }
@@ -619,6 +611,7 @@ private:
     GLuint noShadow_ = 0;
     GLuint current_ = 0, vao_ = 0, framebuffer_ = 0;
     int blend_ = 0, zwrite_ = 1, ztest_ = 0, cull_ = 0, mirrored_ = 0;
+    float offsetFactor_ = 0, offsetUnits_ = 0;
 };
 }  // namespace
 

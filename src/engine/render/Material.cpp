@@ -1,7 +1,14 @@
 #include "engine/render/Material.h"
 
+namespace {
+uint64_t NextSerial() {
+    static uint64_t serial = 0;
+    return ++serial;
+}
+}  // namespace
+
 Material::Material(const Shader* shader, std::string materialName)
-    : name(std::move(materialName)), shader_(shader ? shader : Shader::ErrorShader()) {}
+    : name(std::move(materialName)), serial_(NextSerial()), shader_(shader ? shader : Shader::ErrorShader()) {}
 
 Material::~Material() = default;
 

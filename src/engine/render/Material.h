@@ -25,8 +25,11 @@ public:
     /// The queue it is drawn in: its own when set (≥ 0), else the shader's.
     int RenderQueue() const;
     void SetRenderQueue(int queue) { queue_ = queue; }
+    /// Creation order, for stable draw sorting.
+    uint64_t Serial() const { return serial_; }
 
 private:
+    uint64_t serial_;
     const Shader* shader_;
     int queue_ = -1;
 };

@@ -5,7 +5,14 @@
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 
-Mesh::Mesh(std::string meshName) : name(std::move(meshName)) {}
+namespace {
+uint64_t NextSerial() {
+    static uint64_t serial = 0;
+    return ++serial;
+}
+}  // namespace
+
+Mesh::Mesh(std::string meshName) : name(std::move(meshName)), serial_(NextSerial()) {}
 
 Mesh::~Mesh() { ReleaseGpuHandle(gpu_); }
 

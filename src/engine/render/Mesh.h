@@ -89,6 +89,8 @@ public:
     /// Bumped by every change; the device uploads when its copy is older.
     uint64_t Version() const { return version_; }
     GpuHandle& Gpu() const { return gpu_; }
+    /// Creation order, for stable draw sorting.
+    uint64_t Serial() const { return serial_; }
 
 private:
     void Touch() { ++version_; }
@@ -104,5 +106,6 @@ private:
     Bounds bounds_;
     bool dynamic_ = false;
     uint64_t version_ = 1;
+    uint64_t serial_;
     mutable GpuHandle gpu_;
 };

@@ -166,12 +166,21 @@ bool RenderDevice::PrepareMesh(const Mesh& mesh) {
         s.version = mesh.Version();
         return false;
     }
-    bool refill = !fresh && mesh.Dynamic() && s.layout == layout;
-    int64_t bytes = static_cast<int64_t>(vc) * layout.stride + static_cast<int64_t>(first) * (layout.wide ? 4 : 2);
+    int64_t vertexBytes = static_cast<int64_t>(vc) * layout.stride;
+    int64_t indexBytes = static_cast<int64_t>(first) * (layout.wide ? 4 : 2);
+    bool refill = !fresh && mesh.Dynamic() && s.layout == layout && vertexBytes <= s.vertexCapacity &&
+                  indexBytes <= s.indexCapacity;
+    if (!refill) {
+        // Dynamic meshes get half again as much room, so that later refills stay in place.
+        auto room = [&](int64_t b) { return std::max<int64_t>(mesh.Dynamic() ? b + b / 2 : b, 4); };
+        s.vertexCapacity = room(vertexBytes);
+        s.indexCapacity = room(indexBytes);
+    }
     UploadMesh(slot, mesh, layout, refill);
     s.layout = layout;
     s.version = mesh.Version();
-    Account(s, std::max(bytes, s.capacity));
+    Account(s, s.vertexCapacity + s.indexCapacity);
+    int64_t bytes = vertexBytes + indexBytes;
     stats_.uploadedBytes += bytes;
     return first > 0;
 }
@@ -244,7 +253,25 @@ void RenderDevice::Draw(const DrawCall& call) {
     lastMesh_ = call.mesh;
     lastState_ = shader->State();
     lastMirrored_ = mirrored;
+    // Textures the draw samples are made ready here, so both devices hold the same ones.
+    for (int id : shader->Samplers()) TextureSlot(*ResolveTexture(id, call, *shader));
+    if (shader->UsesCookies())
+        for (const Texture* cookie : pass_.cookie) TextureSlot(cookie ? *cookie : *Shader::WhiteTexture());
     Submit(call, *shader, shader->Gpu().index, call.mesh->Gpu().index, first, count, mirrored);
+}
+
+const PropertyValue* RenderDevice::Resolve(int id, const DrawCall& call, const Shader& shader) {
+    if (call.block)
+        if (auto* v = call.block->Find(id)) return v;
+    if (auto* v = call.material->Find(id)) return v;
+    if (auto* v = shader.Defaults().Find(id)) return v;
+    return Shader::Globals().Find(id);
+}
+
+const Texture* RenderDevice::ResolveTexture(int id, const DrawCall& call, const Shader& shader) {
+    const PropertyValue* v = Resolve(id, call, shader);
+    const Texture* t = v && v->type == PropertyType::Texture ? v->texture.Get() : nullptr;
+    return t ? t : Shader::WhiteTexture();
 }
 
 bool RenderDevice::ReadPixels(const RenderTarget* target, std::vector<uint8_t>& out) {

@@ -118,13 +118,14 @@ protected:
         uint64_t version = 0;
         int sampler = -1;      ///< filter and wrap as uploaded (textures)
         MeshLayout layout;     ///< meshes
-        int64_t capacity = 0;  ///< bytes of vertex storage (dynamic refills fit in it)
+        int64_t vertexCapacity = 0, indexCapacity = 0;   ///< bytes of storage (dynamic refills fit in it)
         std::vector<uint32_t> ranges;   ///< meshes: first index and count per submesh
     };
 
     // backend hooks
     virtual bool CompileProgram(uint32_t slot, const Shader& shader, std::string& error) = 0;
-    /// `refill`: same layout and sizes as before, update in place.
+    /// `refill`: the same layout, and the data fits the storage made before: update in place.
+    /// Otherwise make storage of the slot's capacities (dynamic meshes get room to grow).
     virtual void UploadMesh(uint32_t slot, const Mesh& mesh, const MeshLayout& layout, bool refill) = 0;
     /// `pixels`: texels (or storage) changed; otherwise only sampling did.
     virtual void UploadTexture(uint32_t slot, const Texture& texture, bool pixels) = 0;
@@ -141,6 +142,10 @@ protected:
     const Slot& SlotAt(uint32_t index) const { return slots_[index]; }
     /// The slot of a texture, uploaded if needed.
     uint32_t TextureSlot(const Texture& texture);
+    /// A property's value for a draw: its block's, its material's, the shader's default, the global.
+    static const PropertyValue* Resolve(int id, const DrawCall& call, const Shader& shader);
+    /// The texture a sampler property reads (white when unset or gone).
+    static const Texture* ResolveTexture(int id, const DrawCall& call, const Shader& shader);
 
     RenderStats stats_;
     PassData pass_;

@@ -94,6 +94,7 @@ void RenderSystem::AddStats(nlohmann::json& stats) {
     stats["draw_calls"] = mean(drawCallsTotal_);
     stats["triangles"] = mean(trianglesTotal_);
     stats["render"] = {
+        {"render_scale", std::round(static_cast<double>(lastScale_) * 1000) / 1000},
         {"device", device_ ? device_->Name() : "none"},
         {"draw_calls_last", last.drawCalls},
         {"draw_calls_max", drawCallsMax_},
@@ -103,7 +104,6 @@ void RenderSystem::AddStats(nlohmann::json& stats) {
         {"shadow_maps", last.shadowMaps},
         {"texture_mb_peak", mb(textureBytesPeak_)},
         {"buffer_mb_peak", mb(bufferBytesPeak_)},
-        {"render_scale", Graphics::renderScale},
     };
 }
 
@@ -166,6 +166,7 @@ void RenderSystem::Draw(const std::vector<Scene*>& scenes, int width, int height
     // Screen cameras draw into the scene colour target when it is scaled or has effects.
     post_ = PostVolume::Resolve();
     float scale = std::clamp(Graphics::renderScale, 0.25f, 1.0f);
+    lastScale_ = scale;
     bool anyScreen = false, anyPost = false;
     for (Camera* c : cameras)
         if (!c->targetTexture) anyScreen = true, anyPost |= c->postProcessing;
@@ -332,11 +333,12 @@ void RenderSystem::DrawItems(const std::vector<DrawItem>& items, const Shader* s
             if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
             return ia < ib;
         }
-        const void* sa = a.call.material->GetShader();
-        const void* sb = b.call.material->GetShader();
+        uint64_t sa = a.call.material->GetShader()->Serial(), sb = b.call.material->GetShader()->Serial();
         if (sa != sb) return sa < sb;
-        if (a.call.material != b.call.material) return a.call.material < b.call.material;
-        if (a.call.mesh != b.call.mesh) return a.call.mesh < b.call.mesh;
+        uint64_t ma = a.call.material->Serial(), mb = b.call.material->Serial();
+        if (ma != mb) return ma < mb;
+        uint64_t ea = a.call.mesh->Serial(), eb = b.call.mesh->Serial();
+        if (ea != eb) return ea < eb;
         return ia < ib;
     });
     for (uint32_t i : order_) {
@@ -358,8 +360,7 @@ void RenderSystem::Composite(int width, int height) {
     ColorAdjustments c = post_.colorAdjustments.value_or(ColorAdjustments{});
     postBlock_.Clear();
     postBlock_.SetTexture("_MainTex", sceneColor_.get());
-    postBlock_.SetVector("_Vignette", {std::clamp(v.intensity, 0.0f, 1.0f), std::clamp(v.smoothness, 0.01f, 1.0f),
-                                       float(width) / float(height), 0});
+    postBlock_.SetVector("_Vignette", {std::clamp(v.intensity, 0.0f, 1.0f), std::clamp(v.smoothness, 0.01f, 1.0f), 0, 0});
     postBlock_.SetVector("_VignetteCenter", {v.center.x, v.center.y, 0, 0});
     postBlock_.SetColor("_VignetteColor", v.color);
     postBlock_.SetFloat("_Aberration", std::clamp(ca.intensity, 0.0f, 1.0f));

@@ -71,5 +71,6 @@ private:
     // frame totals for --stats
     int64_t frames_ = 0, drawCallsTotal_ = 0, trianglesTotal_ = 0, stateChangesTotal_ = 0;
     int drawCallsMax_ = 0;
+    float lastScale_ = 1;
     int64_t trianglesMax_ = 0, textureBytesPeak_ = 0, bufferBytesPeak_ = 0;
 };

@@ -106,6 +106,18 @@ struct Preprocessor {
     bool Pragma(std::string_view rest, const std::string& file, int line) {
         auto w = Words(rest);
         if (!w.empty() && w[0] == "default") return Default(w, file, line);
+        if (!w.empty() && w[0] == "offset") {
+            float f[2];
+            for (size_t i = 0; i < 2; ++i) {
+                std::string_view x = i + 1 < w.size() ? w[i + 1] : std::string_view();
+                auto [p, ec] = std::from_chars(x.data(), x.data() + x.size(), f[i]);
+                if (w.size() != 3 || ec != std::errc() || p != x.data() + x.size())
+                    return Fail(file, line, "a depth offset wants \"#pragma qb offset FACTOR UNITS\"");
+            }
+            state->offsetFactor = f[0];
+            state->offsetUnits = f[1];
+            return true;
+        }
         if (w.size() != 2) return Fail(file, line, "render state wants \"#pragma qb KEY VALUE\"");
         auto key = w[0], value = w[1];
         auto onOff = [&](bool& out) {
@@ -306,6 +318,15 @@ std::unique_ptr<Shader> Shader::Build(const std::string& name, std::string_view 
     s->fragment_ = std::move(f.stage);
     ParseUniforms(s->vertex_.source, s->uniforms_);
     ParseUniforms(s->fragment_.source, s->uniforms_);
+    for (auto& u : s->uniforms_) {
+        if (u.type != "sampler2D") continue;
+        if (u.name == "qb_Cookie0" || u.name == "qb_Cookie1")
+            s->usesCookies_ = true;
+        else if (!u.name.starts_with("qb_"))
+            s->samplers_.push_back(u.id);
+    }
+    static uint64_t serial = 0;
+    s->serial_ = ++serial;
     return s;
 }
 

@@ -6,7 +6,7 @@
 //     #pragma qb blend off|alpha|premultiplied|additive|multiply
 //     #pragma qb zwrite on|off        #pragma qb ztest lequal|less|always
 //     #pragma qb cull back|front|off  #pragma qb queue opaque|transparent|overlay|<number>
-//     #pragma qb shadowcaster on|off
+//     #pragma qb shadowcaster on|off        #pragma qb offset FACTOR UNITS  (depth offset)
 //     #pragma qb default NAME x [y z w]     #pragma qb default NAME white|black   (textures)
 // Compile errors are reported as "shaders/NAME.frag:LINE: message", with the line of the file
 // (or included file) that holds it.
@@ -44,6 +44,7 @@ struct RenderState {
     bool zwrite = true;
     int queue = RenderQueue::Opaque;
     bool shadowCaster = true;
+    float offsetFactor = 0, offsetUnits = 0;   ///< depth offset: slope factor and constant units
     bool operator==(const RenderState&) const = default;
 };
 
@@ -95,6 +96,11 @@ public:
     const ShaderStage& Vertex() const { return vertex_; }
     const ShaderStage& Fragment() const { return fragment_; }
     const std::vector<ShaderUniform>& Uniforms() const { return uniforms_; }
+    /// Property ids of the texture properties it samples (not the renderer's own).
+    const std::vector<int>& Samplers() const { return samplers_; }
+    bool UsesCookies() const { return usesCookies_; }
+    /// Creation order, for stable draw sorting.
+    uint64_t Serial() const { return serial_; }
     bool HasProperty(std::string_view name) const;
 
     /// Values of properties that neither the block nor the material set, from
@@ -135,6 +141,9 @@ private:
     ShaderStage vertex_, fragment_;
     RenderState state_;
     std::vector<ShaderUniform> uniforms_;
+    std::vector<int> samplers_;
+    bool usesCookies_ = false;
+    uint64_t serial_ = 0;
     PropertySheet defaults_;
     mutable bool broken_ = false;
     mutable std::string error_;

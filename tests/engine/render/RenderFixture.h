@@ -14,7 +14,8 @@
 #include "support/TestSupport.h"
 
 namespace RenderTest {
-/// Whether the shared context exists (made on first call) and is current.
+/// Whether the shared context exists (made on first call) and is current. Its screen is
+/// 640 × 480: frames drawn to the screen must fit in it.
 bool HasGl();
 }
 

@@ -112,7 +112,7 @@ TEST_F(ShaderCompile, BrokenShaderDrawsMagenta) {
 
 TEST_F(ShaderCompile, EveryContentShaderCompiles) {
     UseGl();
-    for (const char* name : {"lit", "unlit", "particle", "particleAdd", "shadow", "blit", "post", "decal"}) {
+    for (const char* name : {"lit", "unlit", "particle", "particleAdd", "overlay", "shadow", "blit", "post", "decal"}) {
         Shader* s = Shader::Find(name);
         EXPECT_NE(s, Shader::ErrorShader()) << name;
         EXPECT_TRUE(s->Compile()) << name << ": " << s->Error();
