@@ -23,40 +23,40 @@ bool Blocks(const btCollisionObject* object, const btCollisionObject* self, uint
     return !node || !node->IsChildOf(root);
 }
 
-struct Sweep final : btCollisionWorld::ClosestConvexResultCallback {
-    Sweep(const btVector3& from, const btVector3& to, const btCollisionObject* self, uint32_t mask, const Node* root)
-        : ClosestConvexResultCallback(from, to), self(self), mask(mask), root(root), dir((to - from).normalized()) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return Blocks(static_cast<const btCollisionObject*>(proxy->m_clientObject), self, mask, root);
+// Everything that may block the capsule anywhere along one move, found once.
+struct Gather final : btBroadphaseAabbCallback {
+    Gather(std::vector<btCollisionObject*>& out, const btCollisionObject* self, uint32_t mask, const Node* root)
+        : out(out), self(self), mask(mask), root(root) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (Blocks(object, self, mask, root)) out.push_back(object);
+        return true;
     }
+    std::vector<btCollisionObject*>& out;
+    const btCollisionObject* self;
+    uint32_t mask;
+    const Node* root;
+};
+
+bool Overlap(const btVector3& lo, const btVector3& hi, const btCollisionObject* object) {
+    const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+    return proxy && TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax);
+}
+
+struct Sweep final : btCollisionWorld::ClosestConvexResultCallback {
+    Sweep(const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to), dir((to - from).normalized()) {}
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         if (n.dot(dir) > -1e-4f) return 1;   // grazing or moving away: not in the way
         return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
     }
-    const btCollisionObject* self;
-    uint32_t mask;
-    const Node* root;
     btVector3 dir;
 };
 
-struct SurfaceRay final : btCollisionWorld::ClosestRayResultCallback {
-    SurfaceRay(const btVector3& from, const btVector3& to, const btCollisionObject* self, uint32_t mask, const Node* root)
-        : ClosestRayResultCallback(from, to), self(self), mask(mask), root(root) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return Blocks(static_cast<const btCollisionObject*>(proxy->m_clientObject), self, mask, root);
-    }
-    const btCollisionObject* self;
-    uint32_t mask;
-    const Node* root;
-};
-
 struct Penetration final : btCollisionWorld::ContactResultCallback {
-    Penetration(const btCollisionObject* self, uint32_t mask, const Node* root) : self(self), mask(mask), root(root) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return Blocks(static_cast<const btCollisionObject*>(proxy->m_clientObject), self, mask, root);
-    }
+    explicit Penetration(const btCollisionObject* self) : self(self) {}
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper*, int, int) override {
         float depth = -cp.getDistance();
@@ -68,8 +68,6 @@ struct Penetration final : btCollisionWorld::ContactResultCallback {
         return 0;
     }
     const btCollisionObject* self;
-    uint32_t mask;
-    const Node* root;
     float deepest = 1e-4f;
     glm::vec3 push{0};
 };
@@ -82,21 +80,26 @@ struct Hit {
 
 // One move of the capsule, holding what every pass needs.
 struct Mover {
-    btDiscreteDynamicsWorld& world;
     const btConvexShape& shape;
-    const btCollisionObject* self;
-    uint32_t mask;
-    const Node* root;
+    const std::vector<btCollisionObject*>& candidates;
     float skin, cosLimit, halfStraight;   // halfStraight: centre to a cap's centre
     uint32_t flags = CollisionNone;
+    bool lowHit = false;                  // sliding met something below the lower cap's centre
 
     Hit Cast(glm::vec3 from, glm::vec3 motion) const {
         Hit h;
         float len = glm::length(motion);
         if (len < 1e-7f) return h;
         btTransform a(btQuaternion::getIdentity(), ToBt(from)), b(btQuaternion::getIdentity(), ToBt(from + motion));
-        Sweep cb(a.getOrigin(), b.getOrigin(), self, mask, root);
-        world.convexSweepTest(&shape, a, b, cb, 0);
+        btVector3 lo0, hi0, lo1, hi1;
+        shape.getAabb(a, lo0, hi0);
+        shape.getAabb(b, lo1, hi1);
+        lo0.setMin(lo1);
+        hi0.setMax(hi1);
+        Sweep cb(a.getOrigin(), b.getOrigin());
+        for (btCollisionObject* o : candidates)
+            if (Overlap(lo0, hi0, o))
+                btCollisionWorld::objectQuerySingle(&shape, a, b, o, o->getCollisionShape(), o->getWorldTransform(), cb, 0);
         if (!cb.hasHit()) return h;
         h.hit = true;
         h.distance = cb.m_closestHitFraction * len;
@@ -129,8 +132,11 @@ struct Mover {
         away = len > 1e-5f ? away / len : glm::vec3(0);
         glm::vec3 from = h.point + away * 0.01f + Up * 0.05f;
         btVector3 a = ToBt(from), b = ToBt(from - Up * 0.1f);
-        SurfaceRay cb(a, b, self, mask, root);
-        world.rayTest(a, b, cb);
+        btVector3 lo = b, hi = a;
+        btCollisionWorld::ClosestRayResultCallback cb(a, b);
+        btTransform ta(btQuaternion::getIdentity(), a), tb(btQuaternion::getIdentity(), b);
+        for (btCollisionObject* o : candidates)
+            if (Overlap(lo, hi, o)) btCollisionWorld::rayTestSingle(ta, tb, o, o->getCollisionShape(), o->getWorldTransform(), cb);
         return cb.hasHit() ? glm::normalize(ToGlm(cb.m_hitNormalWorld)) : h.normal;
     }
 
@@ -153,6 +159,7 @@ struct Mover {
             float go = Stop(h, dir);
             p += dir * go;
             Touch(h, p);
+            lowHit = lowHit || h.point.y < p.y - halfStraight;
             glm::vec3 n = h.normal;
             if (!Walkable(n)) {
                 n.y = 0;   // too steep to climb: it is a wall
@@ -189,7 +196,12 @@ struct Mover {
             p -= Up * distance;
             return g;
         }
-        p -= Up * Stop(h, -Up);
+        // Down to a skin above it; back up to the skin when sliding left it closer to ground
+        // it stands on (never up along an edge or a steep face: that would be climbing).
+        float facing = std::max(h.normal.y, 1e-3f);
+        float go = h.distance - skin / facing;
+        go = Walkable(h.normal) ? std::max(go, -skin) : std::max(go, 0.0f);
+        p -= Up * go;
         Touch(h, p);
         g.found = true;
         g.walkable = Walkable(Surface(h, p));
@@ -212,12 +224,18 @@ struct Mover {
 };
 
 // Out of anything the capsule overlaps, a few pushes at most.
-glm::vec3 Depenetrate(btDiscreteDynamicsWorld& world, btCollisionObject* self, glm::vec3 centre, uint32_t mask,
-                      const Node* root) {
+glm::vec3 Depenetrate(btCollisionWorld& world, btCollisionObject* self, glm::vec3 centre,
+                      const std::vector<btCollisionObject*>& candidates, float shrink) {
     for (int i = 0; i < 4; ++i) {
         self->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(centre)));
-        Penetration cb(self, mask, root);
-        world.contactTest(self, cb);
+        // Shrunk a little: what merely touches across the skin gap is not worth the test.
+        btVector3 lo, hi;
+        self->getCollisionShape()->getAabb(self->getWorldTransform(), lo, hi);
+        lo += btVector3(shrink, shrink, shrink);
+        hi -= btVector3(shrink, shrink, shrink);
+        Penetration cb(self);
+        for (btCollisionObject* o : candidates)
+            if (Overlap(lo, hi, o)) world.contactPairTest(self, o, cb);
         if (glm::length(cb.push) < 0.5f) break;
         centre += cb.push * (cb.deepest + 1e-3f);
     }
@@ -270,34 +288,53 @@ uint32_t CharacterController::Move(glm::vec3 motion) {
     auto* shape = static_cast<const btCapsuleShape*>(shape_.get());
     float skin = std::max(skinWidth, 1e-4f);
     uint32_t mask = Physics::CollisionMask(node.Layer());
-    Mover mv{*impl.world, *shape, object_.get(), mask, &node, skin,
-             std::cos(std::clamp(slopeLimit, 0.0f, 90.0f) * glm::pi<float>() / 180.0f), shape->getHalfHeight()};
-
     glm::vec3 start = node.TransformPoint(Center());
-    glm::vec3 from = Depenetrate(*impl.world, object_.get(), start, mask, &node);
+
+    // Whatever could be in the way anywhere along this move, with room for the step and the probes.
+    float reach = shape->getHalfHeight() + shape->getRadius();
+    glm::vec3 pad(shape->getRadius() + 2 * skin + 0.15f, reach + 2 * skin + 0.15f, shape->getRadius() + 2 * skin + 0.15f);
+    glm::vec3 lo = glm::min(start, start + motion) - pad;
+    glm::vec3 hi = glm::max(start, start + motion) + pad + glm::vec3(0, std::max(stepOffset, 0.0f), 0);
+    auto& candidates = impl.candidates;
+    candidates.clear();
+    Gather gather(candidates, object_.get(), mask, &node);
+    impl.broadphase->aabbTest(ToBt(lo), ToBt(hi), gather);
+
+    Mover mv{*shape, candidates, skin, std::cos(std::clamp(slopeLimit, 0.0f, 90.0f) * glm::pi<float>() / 180.0f),
+             shape->getHalfHeight()};
+    glm::vec3 from = Depenetrate(*impl.world, object_.get(), start, candidates, skin * 0.5f);
 
     float rise = std::max(motion.y, 0.0f), fall = std::max(-motion.y, 0.0f);
     glm::vec3 side(motion.x, 0, motion.z);
     bool sideways = glm::length(side) > 1e-6f;
 
-    // With a step: up, across, down. A step that ends higher is kept only when it stands on
-    // ground it may stand on, no higher above the old ground than the step offset; otherwise
-    // the move is made again without it.
+    // First without a step: up by any rise, across, down.
     glm::vec3 p = from;
     float lifted = 0;
-    // The capsule already floats a skin above the ground: lifting by the rest reaches the step offset.
-    mv.Lift(p, rise + (sideways ? std::max(stepOffset - skin, 0.0f) : 0.0f), lifted);
+    mv.Lift(p, rise, lifted);
     mv.Slide(p, side);
-    float stepped = std::max(0.0f, lifted - rise);
-    Mover::Ground ground = mv.Settle(p, stepped + fall);
-    float feet = from.y - shape->getHalfHeight() - shape->getRadius() - skin;   // the ground it floats over
-    bool tooHigh = ground.height > feet + std::max(stepOffset, 0.0f) + 1e-3f;
-    if (stepped > 0 && ground.found && (!ground.walkable || tooHigh) && p.y > from.y + 1e-4f) {
-        mv.flags = CollisionNone;
-        p = from;
-        mv.Lift(p, rise, lifted);
-        mv.Slide(p, side);
-        mv.Settle(p, fall);
+    mv.Settle(p, fall);
+
+    // Something low stopped it: try again lifted by the step offset (the capsule already floats
+    // a skin above the ground, the lift makes up the rest). The step counts when it gets
+    // further and, if it ends higher, stands on ground it may stand on no higher above the old
+    // ground than the step offset.
+    if (mv.lowHit && sideways && stepOffset > skin) {
+        Mover step = mv;
+        step.flags = CollisionNone;
+        glm::vec3 q = from;
+        step.Lift(q, rise + stepOffset - skin, lifted);
+        step.Slide(q, side);
+        float stepped = std::max(0.0f, lifted - rise);
+        Mover::Ground ground = step.Settle(q, stepped + fall);
+        float feet = from.y - shape->getHalfHeight() - shape->getRadius() - skin;   // the ground it floats over
+        bool tooHigh = ground.height > feet + stepOffset + 1e-3f;
+        bool stands = !ground.found || q.y <= from.y + 1e-4f || (ground.walkable && !tooHigh);
+        auto progress = [&](glm::vec3 at) { return glm::length(glm::vec2(at.x - from.x, at.z - from.z)); };
+        if (stands && progress(q) > progress(p) + 1e-5f) {
+            p = q;
+            mv.flags = step.flags;
+        }
     }
 
     glm::vec3 delta = p - start;

@@ -54,6 +54,13 @@ struct PhysicsWorld::Impl {
     std::vector<Rigidbody*> writeOrder;  // bodies by node depth, parents first
     bool writeOrderDirty = false;
     std::vector<Rigidbody*> moving;      // scratch of a step
+    std::vector<const btDbvtNode*> rayStack;   // scratch of a ray
+    std::vector<btCollisionObject*> candidates;   // scratch of a controller's move
+    struct Glide {
+        btRigidBody* body;
+        btTransform from, to;
+    };
+    std::vector<Glide> glide;            // scratch of a step: kinematic motion spread over the substeps
     std::vector<Joint*> joints;
     uint32_t matrixVersion = 0;
     uint32_t nextSerial = 1;

@@ -34,49 +34,23 @@ bool QueryAccepts(btBroadphaseProxy* proxy, uint32_t mask, QueryTriggers trigger
     return triggers == QueryTriggers::Collide || object->hasContactResponse();
 }
 
-struct ClosestRay final : btCollisionWorld::ClosestRayResultCallback {
-    ClosestRay(const btVector3& from, const btVector3& to, uint32_t mask, QueryTriggers triggers)
-        : ClosestRayResultCallback(from, to), mask(mask), triggers(triggers) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return QueryAccepts(proxy, mask, triggers); }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
-    }
-    uint32_t mask;
-    QueryTriggers triggers;
-    int child = -1;
-};
-
-struct AllRays final : btCollisionWorld::RayResultCallback {
-    struct Hit {
-        const btCollisionObject* object;
-        float fraction;
-        btVector3 normal;
-        int child;
-    };
-    AllRays(uint32_t mask, QueryTriggers triggers) : mask(mask), triggers(triggers) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return QueryAccepts(proxy, mask, triggers); }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        m_collisionObject = r.m_collisionObject;
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        hits.push_back({r.m_collisionObject, r.m_hitFraction, n,
-                        r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1});
-        return m_closestHitFraction;
-    }
-    uint32_t mask;
-    QueryTriggers triggers;
-    std::vector<Hit> hits;
-};
-
 struct ClosestSweep final : btCollisionWorld::ClosestConvexResultCallback {
-    ClosestSweep(const btVector3& from, const btVector3& to, uint32_t mask, QueryTriggers triggers)
-        : ClosestConvexResultCallback(from, to), mask(mask), triggers(triggers) {}
+    ClosestSweep(const btVector3& from, const btVector3& to, float radius, uint32_t mask, QueryTriggers triggers)
+        : ClosestConvexResultCallback(from, to), radius(radius), mask(mask), triggers(triggers) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override { return QueryAccepts(proxy, mask, triggers); }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        // What the sphere overlaps (by more than a hair) where it starts is not in its way;
+        // Bullet is not consistent there.
+        if (r.m_hitFraction <= 1e-6f) {
+            btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                             : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            if ((m_convexFromWorld - r.m_hitPointLocal).dot(n) < radius - 1e-3f) return 1;
+        }
         child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        if (static_cast<ObjectKind>(r.m_hitCollisionObject->getUserIndex()) != ObjectKind::Body) child = -1;
         return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
     }
+    float radius;
     uint32_t mask;
     QueryTriggers triggers;
     int child = -1;
@@ -98,6 +72,219 @@ struct Overlaps final : btCollisionWorld::ContactResultCallback {
     uint32_t mask;
     QueryTriggers triggers;
     std::vector<Collider*>& out;
+};
+
+// Rays walk the broadphase tree front to back, cut short by the nearest hit so far, and meet
+// boxes, spheres and capsules in closed form; other shapes (meshes, bodies' compounds) go
+// through Bullet's own ray test. A ray that starts inside a box, sphere or capsule does not
+// hit it. The mask and the trigger rule are applied to each candidate as it is reached.
+struct RayCaster {
+    struct Hit {
+        const btCollisionObject* object;
+        float t;
+        btVector3 normal;
+        int child;
+    };
+
+    btVector3 from, dir, inv;
+    float best;                 // the nearest hit so far, or the length
+    float length;
+    uint32_t mask;
+    QueryTriggers triggers;
+    bool all = false;           // keep every hit, do not cut the ray short
+    Hit nearest{nullptr, 0, btVector3(0, 1, 0), -1};
+    std::vector<Hit>* hits = nullptr;
+    std::vector<const btDbvtNode*>* stack;
+
+    RayCaster(glm::vec3 origin, glm::vec3 unit, float len, uint32_t mask, QueryTriggers triggers,
+              std::vector<const btDbvtNode*>& stack)
+        : from(ToBt(origin)), dir(ToBt(unit)), best(len), length(len), mask(mask), triggers(triggers), stack(&stack) {
+        for (int i = 0; i < 3; ++i) inv[i] = std::abs(dir[i]) > 1e-12f ? 1.0f / dir[i] : (dir[i] < 0 ? -1e30f : 1e30f);
+    }
+
+    // Entry distance of the ray into a box of bounds, or < 0 when it misses within [0, best].
+    float Enter(const btVector3& lo, const btVector3& hi) const {
+        float t0 = 0, t1 = best;
+        for (int i = 0; i < 3; ++i) {
+            float a = (lo[i] - from[i]) * inv[i], b = (hi[i] - from[i]) * inv[i];
+            if (a > b) std::swap(a, b);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, b);
+            if (t0 > t1) return -1;
+        }
+        return t0;
+    }
+
+    void Walk(const btDbvtNode* root) {
+        if (!root) return;
+        auto& st = *stack;
+        st.clear();
+        if (Enter(root->volume.Mins(), root->volume.Maxs()) < 0) return;
+        st.push_back(root);
+        while (!st.empty()) {
+            const btDbvtNode* node = st.back();
+            st.pop_back();
+            if (node->isleaf()) {
+                if (Enter(node->volume.Mins(), node->volume.Maxs()) >= 0) Leaf(static_cast<btBroadphaseProxy*>(node->data));
+                continue;
+            }
+            float a = Enter(node->childs[0]->volume.Mins(), node->childs[0]->volume.Maxs());
+            float b = Enter(node->childs[1]->volume.Mins(), node->childs[1]->volume.Maxs());
+            // The nearer child goes on top, so it is searched first.
+            if (a >= 0 && b >= 0) {
+                st.push_back(a < b ? node->childs[1] : node->childs[0]);
+                st.push_back(a < b ? node->childs[0] : node->childs[1]);
+            } else if (a >= 0) {
+                st.push_back(node->childs[0]);
+            } else if (b >= 0) {
+                st.push_back(node->childs[1]);
+            }
+        }
+    }
+
+    void Report(const btCollisionObject* object, float t, const btVector3& normal, int child) {
+        if (all) {
+            hits->push_back({object, t, normal, child});
+        } else if (t < best) {
+            best = t;
+            nearest = {object, t, normal, child};
+        }
+    }
+
+    void Leaf(btBroadphaseProxy* proxy) {
+        if (!QueryAccepts(proxy, mask, triggers)) return;
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        const btCollisionShape* shape = object->getCollisionShape();
+        const btTransform& xf = object->getWorldTransform();
+        btVector3 o = xf.invXform(from);
+        btVector3 d = xf.getBasis().transpose() * dir;
+        float t;
+        btVector3 n;
+        switch (shape->getShapeType()) {
+            case BOX_SHAPE_PROXYTYPE:
+                if (Box(o, d, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), t, n))
+                    Report(object, t, xf.getBasis() * n, -1);
+                return;
+            case SPHERE_SHAPE_PROXYTYPE:
+                if (Sphere(o, d, btVector3(0, 0, 0), static_cast<const btSphereShape*>(shape)->getRadius(), t, n))
+                    Report(object, t, xf.getBasis() * n, -1);
+                return;
+            case CAPSULE_SHAPE_PROXYTYPE: {
+                auto* c = static_cast<const btCapsuleShape*>(shape);
+                if (Capsule(o, d, c->getUpAxis(), c->getHalfHeight(), c->getRadius(), t, n))
+                    Report(object, t, xf.getBasis() * n, -1);
+                return;
+            }
+            default: Other(object, shape, xf); return;
+        }
+    }
+
+    bool InRange(float t) const { return t >= 0 && t <= (all ? length : best); }
+
+    bool Box(const btVector3& o, const btVector3& d, const btVector3& half, float& t, btVector3& n) const {
+        float t0 = -1e30f, t1 = 1e30f;
+        int axis = -1;
+        float side = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (std::abs(d[i]) < 1e-12f) {
+                if (o[i] < -half[i] || o[i] > half[i]) return false;
+                continue;
+            }
+            float a = (-half[i] - o[i]) / d[i], b = (half[i] - o[i]) / d[i];
+            float s = -1;   // entering through the low face
+            if (a > b) {
+                std::swap(a, b);
+                s = 1;
+            }
+            if (a > t0) {
+                t0 = a;
+                axis = i;
+                side = s;
+            }
+            t1 = std::min(t1, b);
+            if (t0 > t1) return false;
+        }
+        if (axis < 0 || t0 < 0 || !InRange(t0)) return false;   // starts inside, or out of reach
+        t = t0;
+        n = btVector3(0, 0, 0);
+        n[axis] = side;
+        return true;
+    }
+
+    bool Sphere(const btVector3& o, const btVector3& d, const btVector3& centre, float r, float& t, btVector3& n) const {
+        btVector3 oc = o - centre;
+        float c = oc.length2() - r * r;
+        if (c <= 0) return false;   // starts inside
+        float b = oc.dot(d);
+        if (b >= 0) return false;
+        float disc = b * b - c;
+        if (disc < 0) return false;
+        t = -b - std::sqrt(disc);
+        if (!InRange(t)) return false;
+        n = (oc + d * t) / r;
+        return true;
+    }
+
+    bool Capsule(const btVector3& o, const btVector3& d, int up, float h, float r, float& t, btVector3& n) const {
+        btVector3 o2 = o, d2 = d;
+        o2[up] = 0;
+        d2[up] = 0;
+        float c = o2.length2() - r * r;
+        if (c <= 0 && std::abs(o[up]) <= h) return false;   // inside the straight part
+        float found = 1e30f;
+        float a = d2.length2();
+        if (a > 1e-12f) {
+            float b = o2.dot(d2);
+            float disc = b * b - a * c;
+            if (disc >= 0) {
+                float tc = (-b - std::sqrt(disc)) / a;
+                if (tc >= 0 && std::abs(o[up] + d[up] * tc) <= h && InRange(tc)) {
+                    found = tc;
+                    n = (o2 + d2 * tc) / r;
+                }
+            }
+        }
+        for (float end : {-h, h}) {
+            btVector3 centre(0, 0, 0);
+            centre[up] = end;
+            btVector3 oc = o - centre;
+            if (oc.length2() <= r * r) return false;   // inside a cap
+            float ts;
+            btVector3 ns;
+            if (Sphere(o, d, centre, r, ts, ns) && ts < found) {
+                found = ts;
+                n = ns;
+            }
+        }
+        if (found >= 1e30f) return false;
+        t = found;
+        return true;
+    }
+
+    // Everything else through Bullet: meshes, compounds of bodies.
+    struct Bridge final : btCollisionWorld::RayResultCallback {
+        Bridge(RayCaster& caster, uint32_t mask, QueryTriggers triggers) : caster(caster), mask(mask), triggers(triggers) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override { return QueryAccepts(proxy, mask, triggers); }
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+            btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                             : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            if (static_cast<ObjectKind>(r.m_collisionObject->getUserIndex()) != ObjectKind::Body) child = -1;
+            caster.Report(r.m_collisionObject, r.m_hitFraction * caster.length, n, child);
+            if (!caster.all) m_closestHitFraction = r.m_hitFraction;
+            return m_closestHitFraction;
+        }
+        RayCaster& caster;
+        uint32_t mask;
+        QueryTriggers triggers;
+    };
+
+    void Other(btCollisionObject* object, const btCollisionShape* shape, const btTransform& xf) {
+        btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), from + dir * length);
+        Bridge cb(*this, mask, triggers);
+        cb.m_closestHitFraction = all ? 1.0f : best / length;
+        btCollisionWorld::rayTestSingle(a, b, object, shape, xf, cb);
+    }
 };
 
 void FillHit(RaycastHit& hit, const btCollisionObject* object, int child, glm::vec3 point, glm::vec3 normal,
@@ -425,14 +612,39 @@ void PhysicsWorld::FixedStep(float dt) {
 
     // Substeps hold joint limits and stacks far better than one long step. Bullet forgets
     // forces after each of its steps, so the bodies' forces go in again before each.
+    // Kinematic things (bodies, controllers) travel from where the last step left them to where
+    // their nodes are now in even parts, so that each substep sees their true speed.
     int count = std::clamp(substeps, 1, 16);
     float h = dt / static_cast<float>(count);
+    auto& glide = m.glide;
+    glide.clear();
+    auto addGlide = [&](btCollisionObject* object) {
+        auto* body = btRigidBody::upcast(object);
+        if (!body || !body->isKinematicObject()) return;
+        const btTransform& a = body->getInterpolationWorldTransform();
+        const btTransform& b = body->getWorldTransform();
+        if (a.getOrigin() != b.getOrigin() || a.getRotation() != b.getRotation()) glide.push_back({body, a, b});
+    };
+    for (Collider* c : m.standalone) addGlide(c->object_.get());
+    for (Rigidbody* b : m.bodies)
+        if (b->inBulletWorld_) addGlide(b->body_.get());
     for (int s = 0; s < count; ++s) {
-        for (Rigidbody* b : m.bodies)
-            if (b->inBulletWorld_ && !b->kinematic_ && (b->force_ != glm::vec3(0) || b->torque_ != glm::vec3(0))) {
-                b->body_->applyCentralForce(ToBt(b->force_));
-                b->body_->applyTorque(ToBt(b->torque_));
+        float f = static_cast<float>(s + 1) / static_cast<float>(count);
+        for (auto& g : glide)
+            g.body->setWorldTransform(btTransform(g.from.getRotation().slerp(g.to.getRotation(), f),
+                                                  g.from.getOrigin().lerp(g.to.getOrigin(), f)));
+        for (Rigidbody* b : m.bodies) {
+            if (!b->inBulletWorld_ || b->kinematic_) continue;
+            btRigidBody* body = b->body_.get();
+            if (b->force_ != glm::vec3(0) || b->torque_ != glm::vec3(0)) {
+                body->applyCentralForce(ToBt(b->force_));
+                body->applyTorque(ToBt(b->torque_));
             }
+            // A light limb squeezed between heavy ones must not spin up without bound.
+            btScalar spin = body->getAngularVelocity().length();
+            if (spin > b->maxAngularVelocity && spin > 0)
+                body->setAngularVelocity(body->getAngularVelocity() * (b->maxAngularVelocity / spin));
+        }
         m.world->stepSimulation(h, 0, h);
     }
     for (Rigidbody* b : m.bodies) b->force_ = b->torque_ = glm::vec3(0);
@@ -450,12 +662,11 @@ bool PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, RaycastHit& hi
     glm::vec3 dir;
     if (!Ray(direction, maxDistance, dir)) return false;
     if (autoSyncTransforms) impl_->Sync();
-    btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
-    ClosestRay cb(from, to, layerMask, triggers);
-    impl_->world->rayTest(from, to, cb);
-    if (!cb.hasHit()) return false;
-    float distance = cb.m_closestHitFraction * maxDistance;
-    FillHit(hit, cb.m_collisionObject, cb.child, origin + dir * distance, ToGlm(cb.m_hitNormalWorld), distance);
+    RayCaster ray(origin, dir, maxDistance, layerMask, triggers, impl_->rayStack);
+    for (auto& set : impl_->broadphase->m_sets) ray.Walk(set.m_root);
+    if (!ray.nearest.object) return false;
+    float t = ray.nearest.t;
+    FillHit(hit, ray.nearest.object, ray.nearest.child, origin + dir * t, ToGlm(ray.nearest.normal), t);
     return true;
 }
 
@@ -465,14 +676,15 @@ int PhysicsWorld::RaycastAll(glm::vec3 origin, glm::vec3 direction, std::vector<
     glm::vec3 dir;
     if (!Ray(direction, maxDistance, dir)) return 0;
     if (autoSyncTransforms) impl_->Sync();
-    btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
-    AllRays cb(layerMask, triggers);
-    impl_->world->rayTest(from, to, cb);
-    std::stable_sort(cb.hits.begin(), cb.hits.end(), [](auto& a, auto& b) { return a.fraction < b.fraction; });
-    for (auto& h : cb.hits) {
+    std::vector<RayCaster::Hit> found;
+    RayCaster ray(origin, dir, maxDistance, layerMask, triggers, impl_->rayStack);
+    ray.all = true;
+    ray.hits = &found;
+    for (auto& set : impl_->broadphase->m_sets) ray.Walk(set.m_root);
+    std::stable_sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.t < b.t; });
+    for (auto& h : found) {
         RaycastHit hit;
-        float distance = h.fraction * maxDistance;
-        FillHit(hit, h.object, h.child, origin + dir * distance, ToGlm(h.normal), distance);
+        FillHit(hit, h.object, h.child, origin + dir * h.t, ToGlm(h.normal), h.t);
         hits.push_back(hit);
     }
     return static_cast<int>(hits.size());
@@ -487,7 +699,7 @@ bool PhysicsWorld::SphereCast(glm::vec3 origin, float radius, glm::vec3 directio
     btSphereShape sphere(radius);
     btTransform from(btQuaternion::getIdentity(), ToBt(origin));
     btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * maxDistance));
-    ClosestSweep cb(from.getOrigin(), to.getOrigin(), layerMask, triggers);
+    ClosestSweep cb(from.getOrigin(), to.getOrigin(), radius, layerMask, triggers);
     impl_->world->convexSweepTest(&sphere, from, to, cb, 0);
     if (!cb.hasHit()) return false;
     FillHit(hit, cb.m_hitCollisionObject, cb.child, ToGlm(cb.m_hitPointWorld), ToGlm(cb.m_hitNormalWorld),

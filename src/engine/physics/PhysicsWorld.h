@@ -9,9 +9,11 @@
 // (parents first); the contacts that began and ended are told to their bodies and triggers.
 //
 // Queries look at the world as it is now (moved nodes are synchronised first unless
-// `autoSyncTransforms` is off). They take a layer mask and a trigger rule, applied to each
-// candidate as it is found; the collision matrix plays no part in them. Directions need not
-// be unit length; a zero direction finds nothing.
+// `autoSyncTransforms` is off: a caller with many queries in a row may sync once and turn it
+// off meanwhile). They take a layer mask and a trigger rule, applied to each candidate as it
+// is found; the collision matrix plays no part in them. Directions need not be unit length; a
+// zero direction finds nothing. A ray that starts inside a box, sphere or capsule does not hit
+// that one; a sphere cast does not hit what the sphere overlaps where it starts.
 #include <cstdint>
 #include <glm/vec3.hpp>
 #include <limits>

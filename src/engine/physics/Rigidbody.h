@@ -46,6 +46,7 @@ public:
 
     float drag = 0;             ///< 1/s, linear
     float angularDrag = 0.05f;  ///< 1/s
+    float maxAngularVelocity = 50;   ///< rad/s, held to this before each simulation step
 
     glm::vec3 Velocity() const;               ///< m/s, of the centre of mass
     void SetVelocity(glm::vec3 velocity);

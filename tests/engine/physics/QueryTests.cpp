@@ -83,6 +83,14 @@ TEST_F(ShotLine, SphereCastStopsShortOfTheWallByItsRadius) {
         EXPECT_NEAR(hit.normal.x, -1, 1e-3f) << r;
         EXPECT_EQ(hit.node, wall);
     }
+    // Starting inside, or already touching: not a hit on that one (the next thing counts).
+    RaycastHit inside;
+    EXPECT_FALSE(World().Raycast({8, 1.5f, 0}, {1, 0, 0}, inside, 1, Physics::Mask({layers::Level2})));
+    EXPECT_FALSE(World().SphereCast({7.93f, 1.5f, 0}, 0.05f, {1, 0, 0}, inside, 1, Physics::Mask({layers::Level2})));
+    EXPECT_FALSE(World().SphereCast({8, 1.5f, 0}, 0.05f, {1, 0, 0}, inside, 1, Physics::Mask({layers::Level2})));
+    EXPECT_TRUE(World().SphereCast({7.9f, 1.5f, 0}, 0.05f, {1, 0, 0}, inside, 1, Physics::Mask({layers::Level2})));
+    EXPECT_NEAR(inside.distance, 0, 1e-3f);   // touching is a hit
+
     // Straight down onto the floor, the way a grenade lands.
     RaycastHit hit;
     ASSERT_TRUE(World().SphereCast({7, 1, 1.5f}, 0.05f, {0, -1, 0}, hit, 5, layers::WorldProbe));
