@@ -16,13 +16,13 @@
 namespace {
 float Now() { return static_cast<float>(Time::time); }
 glm::vec2 Plan(glm::vec3 p) { return {p.x, p.z}; }
-}  // namespace
+}   // namespace
 
 int EnemyBrain::ClipSize() const {
     switch (spawn.kind) {
-        case EnemyKind::Pistol: return 12;
-        case EnemyKind::Shotgun: return 5;
-        default: return 26;
+    case EnemyKind::Pistol: return 12;
+    case EnemyKind::Shotgun: return 5;
+    default: return 26;
     }
 }
 
@@ -34,9 +34,9 @@ void EnemyBrain::Setup(const EnemySpawn& s) {
     walkSpeed = rng.Range(1.3f, 1.65f);
     nextThink = rng.Range(0.0f, 0.1f);
     switch (s.post) {
-        case EnemyPost::Ambush: state = State::Hold; break;
-        case EnemyPost::Patrol: state = State::Patrol; break;
-        default: state = State::Idle; break;
+    case EnemyPost::Ambush: state = State::Hold; break;
+    case EnemyPost::Patrol: state = State::Patrol; break;
+    default: state = State::Idle; break;
     }
 }
 
@@ -85,10 +85,7 @@ void EnemyBrain::Stun(float seconds, glm::vec3 /*from*/) {
 
 void EnemyBrain::Shouted(glm::vec3 from) {
     if (!Threat()) return;
-    float chance = state == State::Engage    ? 0.1f
-                   : state == State::Stunned ? 0.85f
-                   : awareness < 0.6f        ? 0.5f
-                                             : 0.3f;
+    float chance = state == State::Engage ? 0.1f : state == State::Stunned ? 0.85f : awareness < 0.6f ? 0.5f : 0.3f;
     if (health <= 60) chance += 0.3f;
     if (spawn.kind == EnemyKind::Pistol) chance += 0.08f;
     chance += 0.12f * shoutedAt;

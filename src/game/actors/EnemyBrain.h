@@ -16,21 +16,29 @@
 class EnemyBrain final : public Component, public IDamageable {
 public:
     enum class State : int32_t {
-        Idle = 0, Patrol = 1, Investigate = 2, Engage = 3, Search = 4, Hold = 5,
-        Stunned = 6, Surrendered = 7, Arrested = 8, Dead = 9,
+        Idle = 0,
+        Patrol = 1,
+        Investigate = 2,
+        Engage = 3,
+        Search = 4,
+        Hold = 5,
+        Stunned = 6,
+        Surrendered = 7,
+        Arrested = 8,
+        Dead = 9,
     };
 
     void Update() override;
 
     void Setup(const EnemySpawn& s);
     void HearNoise(glm::vec3 pos, float radius, NoiseKind kind);
-    void Reinforce(glm::vec3 target);    ///< sends a fresh reinforcement towards the operator
+    void Reinforce(glm::vec3 target);   ///< sends a fresh reinforcement towards the operator
     void Stun(float seconds, glm::vec3 from);
     void Shouted(glm::vec3 from);
     void Surrender();
-    void Arrest();                       ///< only from Surrendered
+    void Arrest();   ///< only from Surrendered
     void TakeHit(HitInfo& hit) override;
-    void Spot();                         ///< marked by the door camera for 4 s
+    void Spot();   ///< marked by the door camera for 4 s
 
     bool Alive() const override { return state != State::Arrested && state != State::Dead; }
     bool Threat() const { return Alive() && state != State::Surrendered; }
@@ -48,17 +56,17 @@ public:
     EnemySpawn spawn;
     State state = State::Idle;
     float health = 100;
-    float yaw = 0;             ///< degrees
-    float awareness = 0;       ///< ≥ 1: the operator is detected
-    float exposure = 0;        ///< s of accumulated sight of the operator in combat
-    float stunTimer = 0;       ///< s
-    float nextShot = 0;        ///< game time
+    float yaw = 0;         ///< degrees
+    float awareness = 0;   ///< ≥ 1: the operator is detected
+    float exposure = 0;    ///< s of accumulated sight of the operator in combat
+    float stunTimer = 0;   ///< s
+    float nextShot = 0;    ///< game time
     int magLeft = 0;
-    float walkSpeed = 1.5f;    ///< m/s
-    float nextThink = 0;       ///< game time of the next perception sample
+    float walkSpeed = 1.5f;   ///< m/s
+    float nextThink = 0;      ///< game time of the next perception sample
     bool canSee = false;
     glm::vec3 lastKnown{0};
-    float yawTarget = 0;       ///< degrees; 0 stands for the spawn yaw
+    float yawTarget = 0;   ///< degrees; 0 stands for the spawn yaw
     bool hasGoal = false;
     bool shotAfterSurrender = false;
     int shoutedAt = 0;

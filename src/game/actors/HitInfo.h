@@ -3,11 +3,11 @@
 #include <glm/vec3.hpp>
 
 struct HitInfo {
-    glm::vec3 point{0};       ///< where the target was struck
-    glm::vec3 normal{0};      ///< surface normal there
-    glm::vec3 direction{0};   ///< travel direction of the shot or fragment (unit for shots)
-    float damage = 0;         ///< health points
-    bool fromPlayer = false;  ///< the operator caused it
+    glm::vec3 point{0};        ///< where the target was struck
+    glm::vec3 normal{0};       ///< surface normal there
+    glm::vec3 direction{0};    ///< travel direction of the shot or fragment (unit for shots)
+    float damage = 0;          ///< health points
+    bool fromPlayer = false;   ///< the operator caused it
 };
 
 /// Anything a shot, shrapnel or a blast can hurt; found on a struck collider's node or a parent.

@@ -8,16 +8,16 @@
 class HostageBrain final : public Component, public IDamageable {
 public:
     void Setup(const HostageSpawn& s);
-    void Secure();    ///< ignored when already secured or dead
-    void Execute();   ///< ignored when dead or secured; always kills
+    void Secure();                         ///< ignored when already secured or dead
+    void Execute();                        ///< ignored when dead or secured; always kills
     void TakeHit(HitInfo& hit) override;   ///< ignored when dead; a secured hostage can still be hurt
 
     bool Alive() const override { return health > 0; }
     bool Secured() const { return secured; }
 
     float health = 60;
-    float yaw = 0;          ///< degrees, from the spawn
-    bool executed = false;  ///< the death, if any, was an execution
+    float yaw = 0;           ///< degrees, from the spawn
+    bool executed = false;   ///< the death, if any, was an execution
 
 private:
     bool secured = false;

@@ -24,13 +24,13 @@ public:
 
     bool Alive() const override { return Health > 0; }
     float AimYaw() const { return aimYaw; }
-    glm::vec3 AimDir() const;    ///< horizontal unit vector of the aim
-    glm::vec3 EyePos() const;    ///< origin of the view cone
+    glm::vec3 AimDir() const;                         ///< horizontal unit vector of the aim
+    glm::vec3 EyePos() const;                         ///< origin of the view cone
     glm::vec3 Velocity() const { return velocity; }   ///< commanded horizontal velocity, m/s
 
-    Event<> Shot;                ///< after every shot
+    Event<> Shot;   ///< after every shot
 
-    Light* flashlight = nullptr;    ///< the spot light on the weapon
+    Light* flashlight = nullptr;   ///< the spot light on the weapon
 
     float Health = 100;
     bool ControlsEnabled = false;   ///< set by the mission flow
@@ -40,11 +40,11 @@ public:
     int ShotsHit = 0;
     float DamageTaken = 0;
     int Throws = 0;
-    int charges = 2;             ///< breaching charges left
+    int charges = 2;   ///< breaching charges left
 
     glm::vec3 velocity{0};
-    float aimYaw = 0;            ///< degrees
-    float reviveShield = 0;      ///< s of damage immunity left
+    float aimYaw = 0;         ///< degrees
+    float reviveShield = 0;   ///< s of damage immunity left
     HitInfo downHit;
 
 private:

@@ -20,7 +20,7 @@ void RegisterOnce() {
         return record;
     });
 }
-}  // namespace
+}   // namespace
 
 void GameAssets::AddBuilder(std::function<void(GameAssets&)> builder) {
     RegisterOnce();

@@ -52,7 +52,7 @@ std::unique_ptr<Texture>& RoomLights() {
 void PlayUi(SoundId id, float volume) {
     if (Game::Audio) Game::Audio->PlayUi(id, volume);
 }
-}  // namespace
+}   // namespace
 
 // ---- begin -----------------------------------------------------------------------------
 
@@ -68,8 +68,7 @@ void GameFlow::Begin() {
 
     std::vector<int32_t> traps = round->RollTraps(*map, Settings::Difficulty());
     for (int32_t index : traps)
-        if (index >= 0 && static_cast<size_t>(index) < map->doors.size() && map->doors[index])
-            map->doors[index]->Arm();
+        if (index >= 0 && static_cast<size_t>(index) < map->doors.size() && map->doors[index]) map->doors[index]->Arm();
     trapsDealt = static_cast<int>(traps.size());
     if (trapsDealt > 0) QB_INFO("Round", "traps on {} doors", trapsDealt);
 
@@ -151,12 +150,16 @@ void GameFlow::Deploy() {
 std::string GameFlow::RoundLines(const ::Round& r, int traps) {
     if (!r.shuffled) return {};
     std::string text = "\n";
-    if (r.daily) text = "\n\n" + Loc::T("TODAY'S OPERATION  /  first clear today pays double", "오늘의 작전  /  오늘 첫 클리어 보상 2배");
+    if (r.daily)
+        text = "\n\n" +
+               Loc::T("TODAY'S OPERATION  /  first clear today pays double", "오늘의 작전  /  오늘 첫 클리어 보상 2배");
     if (r.situation != Situation::Standard) text += "\n" + r.SituationName() + "  /  " + r.SituationLine();
     if (r.bonus != BonusGoal::None)
-        text += "\n" + Loc::T("BONUS  ", "보너스  ") + r.BonusName(Game::Map) + "  +" + std::to_string(r.BonusCredits());
+        text +=
+            "\n" + Loc::T("BONUS  ", "보너스  ") + r.BonusName(Game::Map) + "  +" + std::to_string(r.BonusCredits());
     if (traps > 0)
-        text += "\n" + Loc::F("BOOBY TRAPS  /  reported on {0} doors, look under them", "부비트랩  /  문 {0}곳 의심, 카메라로 확인", traps);
+        text += "\n" + Loc::F("BOOBY TRAPS  /  reported on {0} doors, look under them",
+                              "부비트랩  /  문 {0}곳 의심, 카메라로 확인", traps);
     return text;
 }
 
@@ -271,7 +274,8 @@ void GameFlow::Reinforce() {
     StartSequence(ReinforcementWave(n));
     QB_INFO("Flow", "reinforcements x{} at {:.1f}s", n, elapsed);
     PlayUi(SoundId::Stinger, 0.8f);
-    Banner(Loc::T("REINFORCEMENTS", "증원 도착"), Loc::T("More hostiles are coming in.", "적이 더 들어오고 있다."), 2.4f);
+    Banner(Loc::T("REINFORCEMENTS", "증원 도착"), Loc::T("More hostiles are coming in.", "적이 더 들어오고 있다."),
+           2.4f);
 }
 
 Sequence GameFlow::ReinforcementWave(int count) {
@@ -368,7 +372,8 @@ void GameFlow::OnEnemyDown(EnemyBrain* /*enemy*/) {
 }
 
 void GameFlow::OnEnemySurrendered(EnemyBrain* /*enemy*/) {
-    if (Game::Hud) Game::Hud->Callout(Loc::T("SUSPECT SURRENDERING  ·  CUFF HIM", "용의자 투항  ·  체포하세요"), Ui::Clear);
+    if (Game::Hud)
+        Game::Hud->Callout(Loc::T("SUSPECT SURRENDERING  ·  CUFF HIM", "용의자 투항  ·  체포하세요"), Ui::Clear);
 }
 
 void GameFlow::OnEnemyArrested(EnemyBrain* /*enemy*/) {

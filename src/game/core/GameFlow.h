@@ -32,14 +32,14 @@ public:
     // from the bootstrap
     void Begin();
     // from the HUD
-    void Deploy();                 ///< the title's deploy button; once per scene
+    void Deploy();   ///< the title's deploy button; once per scene
     void SetPaused(bool value);
-    void Revive();                 ///< only while Downed
-    void GiveUp();                 ///< only while Downed
-    void Restart();                ///< the same round again, skipping the title
+    void Revive();    ///< only while Downed
+    void GiveUp();    ///< only while Downed
+    void Restart();   ///< the same round again, skipping the title
     void ToLobby();
     // event reports
-    void OnShotsFired();           ///< the first gunshot or explosion starts the timed situations
+    void OnShotsFired();   ///< the first gunshot or explosion starts the timed situations
     void OnRoomCleared(int room);
     void OnRoomCompromised(int room);
     void OnEnemyDown(EnemyBrain* enemy);
@@ -69,7 +69,7 @@ public:
     bool Playing() const { return playing; }
     bool Deployed() const { return deployed; }
     bool Paused() const { return paused; }
-    float Elapsed() const { return elapsed; }              ///< s of mission time
+    float Elapsed() const { return elapsed; }   ///< s of mission time
     MissionResult Result() const { return result; }
     int HostilesTotal() const { return hostilesTotal; }   ///< spawned plus reinforcements announced
     int HostilesDown() const { return hostilesDown; }     ///< killed or arrested
@@ -89,8 +89,8 @@ public:
     float Visibility() const;   ///< how well hostiles see the operator: room light × blackout
     bool BulletTime() const;
     float BaseScale() const { return BulletTime() ? BulletScale : 1.0f; }
-    float Dark() const { return dark; }                 ///< the blackout level, 0..1
-    float PowerCutAt() const { return powerCutAt; }     ///< s of mission time; −1 none
+    float Dark() const { return dark; }               ///< the blackout level, 0..1
+    float PowerCutAt() const { return powerCutAt; }   ///< s of mission time; −1 none
     int TrapsDealt() const { return trapsDealt; }
 
     /// Survives a scene reload: the next mission start skips the title.

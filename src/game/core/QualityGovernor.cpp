@@ -5,9 +5,9 @@
 #include "engine/core/Device.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Light.h"
+#include "engine/scene/Time.h"
 #include "game/actors/PlayerController.h"
 #include "game/core/Game.h"
-#include "engine/scene/Time.h"
 
 void QualityGovernor::Init() {
     level = 0;

@@ -12,7 +12,7 @@ float ByDifficulty(float easy, float normal, float hard) {
     int d = Settings::Difficulty();
     return d == 0 ? easy : d == 2 ? hard : normal;
 }
-}  // namespace
+}   // namespace
 
 bool Settings::Sound() { return Flag(SoundKey); }
 void Settings::SetSound(bool on) {
@@ -46,4 +46,4 @@ namespace LaunchSwitches {
 bool Clean() { return CommandLine::Has("-qbclean"); }
 bool NoHud() { return CommandLine::Has("-qbnohud"); }
 bool NoAuto() { return CommandLine::Contains("-qbnoauto"); }
-}  // namespace LaunchSwitches
+}   // namespace LaunchSwitches

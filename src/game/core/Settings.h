@@ -44,7 +44,7 @@ public:
 /// The launch switches: whole command-line words, absent by default. "-qbdpi VALUE" is read
 /// by Ui::Dpi, "-qblang CODE" and "-qbko" by Loc::Chosen.
 namespace LaunchSwitches {
-bool Clean();   ///< "-qbclean": no mission card during deployment
-bool NoHud();   ///< "-qbnohud": the mission HUD is built but not drawn
-bool NoAuto();  ///< "-qbnoauto": a substring test on the whole command line
-}  // namespace LaunchSwitches
+bool Clean();    ///< "-qbclean": no mission card during deployment
+bool NoHud();    ///< "-qbnohud": the mission HUD is built but not drawn
+bool NoAuto();   ///< "-qbnoauto": a substring test on the whole command line
+}   // namespace LaunchSwitches

@@ -20,7 +20,7 @@ Scene& SceneOf(const MapRuntime* map) {
     if (map && map->NodePtr() && map->GetNode().GetScene()) return *map->GetNode().GetScene();
     return *SceneManager::Active();
 }
-}  // namespace
+}   // namespace
 
 namespace {
 Node* Instantiate(Scene& scene, const ModelTemplate& model, glm::vec3 position, float yaw, int layer) {
@@ -30,7 +30,7 @@ Node* Instantiate(Scene& scene, const ModelTemplate& model, glm::vec3 position, 
     node->SetLayerRecursive(layer);
     return node;
 }
-}  // namespace
+}   // namespace
 
 Node* Spawner::Body(Scene& scene, const ModelTemplate& model, glm::vec3 position, float yaw, int layer, float radius) {
     Node* node = Instantiate(scene, model, position, yaw, layer);
@@ -52,8 +52,8 @@ void Spawner::SpawnAll(MapRuntime& map, GameAssets* assets, const Round& round) 
 }
 
 PlayerController* Spawner::SpawnOperator(MapRuntime& map, GameAssets* assets) {
-    Node* node = Body(SceneOf(&map), assets ? assets->operatorPrefab : ModelTemplate{}, map.playerSpawn,
-                      map.playerYaw, OperatorLayer, 0.27f);
+    Node* node = Body(SceneOf(&map), assets ? assets->operatorPrefab : ModelTemplate{}, map.playerSpawn, map.playerYaw,
+                      OperatorLayer, 0.27f);
     node->SetName("Operator");
     auto* player = node->AddComponent<PlayerController>();
     player->Init(map.playerYaw);
@@ -76,8 +76,8 @@ EnemyBrain* Spawner::SpawnEnemy(const EnemySpawn& spawn, GameAssets* assets, int
 }
 
 HostageBrain* Spawner::SpawnHostage(const HostageSpawn& spawn, GameAssets* assets) {
-    Node* node = Instantiate(SceneOf(Game::Map), assets ? assets->hostagePrefab : ModelTemplate{}, spawn.pos,
-                             spawn.yaw, ActorLayer);
+    Node* node = Instantiate(SceneOf(Game::Map), assets ? assets->hostagePrefab : ModelTemplate{}, spawn.pos, spawn.yaw,
+                             ActorLayer);
     node->SetName("Hostage");
     node->AddComponent<CapsuleCollider>(0.3f, 1.2f, glm::vec3(0, 0.6f, 0));   // a hostage never walks
     auto* brain = node->AddComponent<HostageBrain>();

@@ -33,8 +33,8 @@ public:
     static void SetPaused(bool paused);
     static bool Paused();
 
-    float deafen = 0;   ///< 0..1, decays by 0.2 a second
-    bool slow = false;  ///< slow motion: new sounds pitched to 0.72
+    float deafen = 0;    ///< 0..1, decays by 0.2 a second
+    bool slow = false;   ///< slow motion: new sounds pitched to 0.72
 
 private:
     GameAssets* assets = nullptr;

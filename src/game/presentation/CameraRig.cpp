@@ -27,7 +27,7 @@ glm::vec3 Flat(glm::vec3 v) {
     float len = glm::length(v);
     return len < 1e-5f ? glm::vec3(0) : v / len;
 }
-}  // namespace
+}   // namespace
 
 glm::vec3 CameraRig::FixedForwardFlat() { return Flat(Euler(Pitch, Yaw, 0) * glm::vec3(0, 0, 1)); }
 

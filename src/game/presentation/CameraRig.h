@@ -27,8 +27,8 @@ public:
     void Init(Camera* camera);
     /// distanceTarget from the camera's aspect: 19 × clamp(1.9 / max(aspect, 1.2), 0.86, 1.45).
     void ApplyAspect();
-    void Shake(float amount);                       ///< trauma = min(trauma + amount, 1)
-    void Recoil(glm::vec3 aimDir, float strength);  ///< a kick, and trauma held at most 0.35
+    void Shake(float amount);                        ///< trauma = min(trauma + amount, 1)
+    void Recoil(glm::vec3 aimDir, float strength);   ///< a kick, and trauma held at most 0.35
     /// Screen pixels (bottom-left origin) of a world point; none without a camera or behind it.
     std::optional<glm::vec2> WorldToScreen(glm::vec3 world) const;
 
@@ -38,17 +38,17 @@ public:
     /// The view direction of the fixed heading on the ground plane.
     static glm::vec3 FixedForwardFlat();
 
-    bool MenuMode = true;     ///< sweep over the house instead of following
+    bool MenuMode = true;   ///< sweep over the house instead of following
     glm::vec3 MenuFocus{0};
-    float MenuBlend = 1;      ///< 1 menu view … 0 follow view
+    float MenuBlend = 1;   ///< 1 menu view … 0 follow view
 
     glm::quat baseRot{1, 0, 0, 0};
     glm::vec3 focus{0}, focusVel{0};
     float distance = FollowDistance, distanceTarget = FollowDistance;
-    float trauma = 0;         ///< 0..1
+    float trauma = 0;   ///< 0..1
     glm::vec3 recoil{0}, recoilVel{0};
     glm::vec3 lookAhead{0}, lookAheadVel{0};
-    float menuT = 0;          ///< s of the menu sweep
+    float menuT = 0;   ///< s of the menu sweep
 
 private:
     Camera* cam = nullptr;

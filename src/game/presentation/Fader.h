@@ -25,8 +25,8 @@ public:
     Sequence Run(std::string scene, std::string text);
     Sequence Fade(float to, float seconds);
 
-    float group = 0;         ///< the canvas's group alpha, 0 invisible
-    std::string label;       ///< the caption as shown
+    float group = 0;     ///< the canvas's group alpha, 0 invisible
+    std::string label;   ///< the caption as shown
     bool busy = false;
     bool blocking = false;   ///< the group blocks pointer input
 

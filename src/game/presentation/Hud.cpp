@@ -19,7 +19,7 @@ std::string FirstCharacters(const std::string& text, long count) {
     }
     return text.substr(0, i);
 }
-}  // namespace
+}   // namespace
 
 void Hud::Build() { built = true; }
 

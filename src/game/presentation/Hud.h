@@ -18,7 +18,7 @@ public:
     // screens
     void ShowTitle();
     void HideTitle();
-    void ShowGameplay();           ///< the gameplay layer, sticks enabled
+    void ShowGameplay();   ///< the gameplay layer, sticks enabled
     void ShowPause(bool show);
     void ShowRevive();
     void HideRevive();
@@ -27,7 +27,7 @@ public:
     void Banner(const std::string& head, const std::string& sub, float seconds);
     void Callout(const std::string& text, glm::vec4 color);
     void RoomCallout(const std::string& room, bool clear);
-    void HostileDown() {}          ///< no visible effect
+    void HostileDown() {}   ///< no visible effect
     void MissionCard(const std::string& place, const std::string& lines);
     void DamageFrom(glm::vec3 worldDir);
 
@@ -42,15 +42,15 @@ public:
     std::string bannerTitle, bannerSub;
     float bannerT = 0, bannerHold = 0;   ///< s since shown; s held
     float bannerAlpha = 0;
-    float bannerSpacing = 40;            ///< title letter spacing
+    float bannerSpacing = 40;   ///< title letter spacing
     // callout
     std::string calloutText;
     glm::vec4 calloutColor{1};
-    float calloutT = 0;                  ///< s left
+    float calloutT = 0;   ///< s left
     float calloutAlpha = 0;
     // mission card
     std::string cardTitle, cardFull, cardLines;   ///< cardLines: the typed part of cardFull
-    float cardT = -1;                    ///< s since shown; −1 none
+    float cardT = -1;                             ///< s since shown; −1 none
     float cardAlpha = 0;
     float cardSpacing = 30;
     // hit arc

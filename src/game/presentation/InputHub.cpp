@@ -15,9 +15,9 @@
 void InputHub::Haptic(HapticKind kind) {
     if (!Settings::Haptics()) return;
     switch (kind) {
-        case HapticKind::Light: AndroidHaptics::Play(18, 110); break;
-        case HapticKind::Heavy: AndroidHaptics::Play(60, 230); break;
-        default: AndroidHaptics::Play(14, 96); break;
+    case HapticKind::Light: AndroidHaptics::Play(18, 110); break;
+    case HapticKind::Heavy: AndroidHaptics::Play(60, 230); break;
+    default: AndroidHaptics::Play(14, 96); break;
     }
 }
 

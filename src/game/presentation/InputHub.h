@@ -16,10 +16,10 @@ public:
     void Haptic(HapticKind kind);
 
     // held
-    glm::vec2 Move{0};            ///< screen axes (x right, y up), length 0..1
-    glm::vec2 Aim{0, 1};          ///< unit direction in screen axes
+    glm::vec2 Move{0};     ///< screen axes (x right, y up), length 0..1
+    glm::vec2 Aim{0, 1};   ///< unit direction in screen axes
     bool AimActive = false;
-    float AimStrength = 0;        ///< 0..1
+    float AimStrength = 0;   ///< 0..1
     bool Fire = false;
     bool ThrowAiming = false;
     glm::vec2 ThrowAim{0, 1};
@@ -29,7 +29,7 @@ public:
     bool ReloadPressed = false;
     bool ThrowPressed = false;
     bool ThrowAimed = false;
-    int SelectThrow = -1;         ///< −1 nothing; 0, 1, 2 Flash, Frag, Smoke
+    int SelectThrow = -1;   ///< −1 nothing; 0, 1, 2 Flash, Frag, Smoke
     bool NextThrow = false;
     bool UsePressed = false;
     bool KickPressed = false;
@@ -46,6 +46,6 @@ private:
 
     glm::vec2 lastMouse{0};
     bool mouseSeeded = false;
-    float mouseIdle = 10;         ///< s since the mouse last moved
+    float mouseIdle = 10;   ///< s since the mouse last moved
     bool leftTriggerHeld = false;
 };

@@ -15,7 +15,7 @@ float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 float Toward(float v, float target, float step) {
     return v < target ? std::min(v + step, target) : std::max(v - step, target);
 }
-}  // namespace
+}   // namespace
 
 void PostFx::Init(const PostProfile* source) {
     profile = std::make_unique<PostProfile>(source ? *source : PostProfile{});

@@ -11,7 +11,7 @@
 
 namespace {
 float Now() { return static_cast<float>(Time::time); }
-}  // namespace
+}   // namespace
 
 void RoomTracker::Init(MapRuntime* m) {
     map = m;

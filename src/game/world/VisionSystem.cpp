@@ -9,7 +9,7 @@
 
 namespace {
 float Cross(glm::vec2 v, glm::vec2 w) { return v.x * w.y - v.y * w.x; }
-}  // namespace
+}   // namespace
 
 void VisionSystem::Init(MapRuntime* m, Shader* /*fan*/, Shader* /*blend*/) {
     map = m;

@@ -90,5 +90,6 @@ void WallCutSystem::Flush() {
 }
 
 void WallCutSystem::OnDestroy() {
-    if (Shader::GetGlobalTexture("_QB_WallCutTex") == texture.get()) Shader::SetGlobalTexture("_QB_WallCutTex", nullptr);
+    if (Shader::GetGlobalTexture("_QB_WallCutTex") == texture.get())
+        Shader::SetGlobalTexture("_QB_WallCutTex", nullptr);
 }

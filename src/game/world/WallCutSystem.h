@@ -4,8 +4,8 @@
 // The heights are published per cut id as the texels of a one-row texture that the wall
 // shader reads.
 #include <cstdint>
-#include <glm/vec2.hpp>
 #include <glm/gtc/type_precision.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 #include <memory>
 #include <vector>

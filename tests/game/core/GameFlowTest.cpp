@@ -10,17 +10,17 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/PostProfile.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Time.h"
+#include "game/core/QualityGovernor.h"
 #include "game/core/Settings.h"
 #include "game/presentation/AudioDirector.h"
 #include "game/presentation/CameraRig.h"
 #include "game/presentation/FxSystem.h"
 #include "game/presentation/InputHub.h"
 #include "game/presentation/PostFx.h"
-#include "engine/render/PostProfile.h"
-#include "game/core/QualityGovernor.h"
 #include "game/world/RoomTracker.h"
 #include "game/world/VisionSystem.h"
 #include "game/world/WallCutSystem.h"
@@ -34,7 +34,7 @@ int IndexOn(const Node& node) {
         if (dynamic_cast<T*>(node.ComponentAt(i))) return static_cast<int>(i);
     return -1;
 }
-}  // namespace
+}   // namespace
 
 // ---- start-up ---------------------------------------------------------------------------
 
@@ -42,10 +42,10 @@ TEST_F(Mission, BootstrapCreatesEverySystemInOrderAndPublishesEach) {
     Game::Assets = nullptr;
     Start();
     Node& boot = *scene.FindNode("Bootstrap");
-    std::vector<int> order = {IndexOn<InputHub>(boot),      IndexOn<AudioDirector>(boot), IndexOn<FxSystem>(boot),
-                              IndexOn<VisionSystem>(boot),  IndexOn<RoomTracker>(boot),   IndexOn<WallCutSystem>(boot),
-                              IndexOn<PostFx>(boot),        IndexOn<GameFlow>(boot),
-                              IndexOn<QualityGovernor>(boot)};
+    std::vector<int> order = {
+        IndexOn<InputHub>(boot),     IndexOn<AudioDirector>(boot), IndexOn<FxSystem>(boot),
+        IndexOn<VisionSystem>(boot), IndexOn<RoomTracker>(boot),   IndexOn<WallCutSystem>(boot),
+        IndexOn<PostFx>(boot),       IndexOn<GameFlow>(boot),      IndexOn<QualityGovernor>(boot)};
     for (size_t i = 0; i < order.size(); ++i) {
         EXPECT_GE(order[i], 1) << i;
         if (i > 0) {
@@ -126,7 +126,7 @@ TEST_F(Mission, AnotherMissionStartsWithOnlyItsOwnActorsAndKeepsTheAssetRecord) 
 TEST_F(Mission, SoundSettingSetsTheVolumeTheBootstrapStartsWith) {
     Settings::SetSound(false);
     EXPECT_EQ(AudioDirector::MasterVolume(), 0.0f);   // at once
-    AudioDirector::SetMasterVolume(1);                 // as a restart leaves it
+    AudioDirector::SetMasterVolume(1);                // as a restart leaves it
     Start();
     EXPECT_EQ(AudioDirector::MasterVolume(), 0.0f);
     Settings::SetSound(true);
@@ -593,10 +593,10 @@ TEST(RoomLights, TexelsLightOutdoorAndLitRoomsAndDimDarkOnes) {
         size_t i = static_cast<size_t>(c.x + c.z * map->gridW) * 2;
         return std::pair<int, int>{texels[i], texels[i + 1]};
     };
-    EXPECT_EQ(at(2, 6), (std::pair{255, 0}));     // the yard: outdoor
-    EXPECT_EQ(at(7, 6), (std::pair{46, 0}));      // the hall (2): dark
-    EXPECT_EQ(at(13, 3), (std::pair{255, 255}));  // the kitchen (3): lit indoors
-    EXPECT_EQ(at(18, 8), (std::pair{46, 0}));     // the study (6): beyond the list
+    EXPECT_EQ(at(2, 6), (std::pair{255, 0}));      // the yard: outdoor
+    EXPECT_EQ(at(7, 6), (std::pair{46, 0}));       // the hall (2): dark
+    EXPECT_EQ(at(13, 3), (std::pair{255, 255}));   // the kitchen (3): lit indoors
+    EXPECT_EQ(at(18, 8), (std::pair{46, 0}));      // the study (6): beyond the list
     std::vector<uint8_t> none = GameFlow::RoomLightTexels(*map, nullptr);
     EXPECT_EQ(none[static_cast<size_t>(map->CellOf({7, 0, 6}).x + map->CellOf({7, 0, 6}).z * map->gridW) * 2 + 1], 255);
 }
@@ -637,7 +637,10 @@ TEST_F(Mission, MissionCardTypesWholeCharacters) {
 // ---- the walls the flow holds up ----------------------------------------------------------------
 
 TEST(WallCut, HeightsEncodeHalfToEvenIntoTheTexture) {
-    struct Case { float h; int v; };
+    struct Case {
+        float h;
+        int v;
+    };
     for (auto c : {Case{3.2f, 255}, {4, 255}, {0.32f, 25}, {2.7f, 215}, {0, 0}, {-1, 0}})
         EXPECT_EQ(WallCutSystem::Encode(c.h).r, c.v) << c.h;
     EXPECT_FLOAT_EQ(WallCutSystem::DistanceToSegment({0, 1}, {-1, 0}, {1, 0}), 1);
@@ -647,7 +650,8 @@ TEST(WallCut, HeightsEncodeHalfToEvenIntoTheTexture) {
 
 TEST_F(Mission, WallsStayUpUntilDeploymentThenTheYardWallDropsToAKerb) {
     // The yard's wall piece faces the operator's outdoor start; the kitchen's is far from him.
-    map->chunks = {WallChunk{0, {4, 0}, {4, 12}, {1, 0}, 1, 2, 2.7f}, WallChunk{5, {10, 0}, {10, 6}, {1, 0}, 2, 3, 2.4f}};
+    map->chunks = {WallChunk{0, {4, 0}, {4, 12}, {1, 0}, 1, 2, 2.7f},
+                   WallChunk{5, {10, 0}, {10, 6}, {1, 0}, 2, 3, 2.4f}};
     Start();
     const Texture* tex = Shader::GetGlobalTexture("_QB_WallCutTex");
     ASSERT_EQ(tex, Game::Walls->Tex());

@@ -21,12 +21,19 @@ protected:
     }
     QualityGovernor* governor = nullptr;
 };
-}  // namespace
+}   // namespace
 
 TEST_F(Governor, StartingLevelFollowsAPhoneScreensLongSide) {
-    struct Case { bool phone; int w, h, level; };
-    for (auto c : {Case{false, 3200, 1440, 0}, {true, 3200, 1440, 2}, {true, 1440, 2601, 2}, {true, 2600, 1200, 1},
-                   {true, 2400, 1080, 1}, {true, 2000, 900, 0}}) {
+    struct Case {
+        bool phone;
+        int w, h, level;
+    };
+    for (auto c : {Case{false, 3200, 1440, 0},
+                   {true, 3200, 1440, 2},
+                   {true, 1440, 2601, 2},
+                   {true, 2600, 1200, 1},
+                   {true, 2400, 1080, 1},
+                   {true, 2000, 900, 0}}) {
         Device::isMobilePlatform = c.phone;
         Screen::width = c.w;
         Screen::height = c.h;

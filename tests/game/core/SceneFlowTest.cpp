@@ -75,7 +75,7 @@ protected:
     TempDir dir;
     int slowSteps = 60;
 };
-}  // namespace
+}   // namespace
 
 TEST_F(SceneFlowTest, FaderCoversAQuickLoadThenFadesBackIn) {
     SceneManager::Load("Lobby");

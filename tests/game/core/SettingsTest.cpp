@@ -24,7 +24,7 @@ protected:
     }
     TempDir dir;
 };
-}  // namespace
+}   // namespace
 
 TEST_F(SettingsTest, DefaultsWhenNothingIsStored) {
     EXPECT_TRUE(Settings::Sound());
@@ -40,7 +40,10 @@ TEST_F(SettingsTest, DifficultyIsClampedBothWaysAndSetsTheScales) {
     EXPECT_EQ(Settings::Difficulty(), 2);
     Settings::SetDifficulty(-1);
     EXPECT_EQ(SettingsStore::GetInt("qb.difficulty"), 0);
-    struct Case { int d; float damage, awareness, spread; };
+    struct Case {
+        int d;
+        float damage, awareness, spread;
+    };
     for (auto c : {Case{0, 0.6f, 0.7f, 1.3f}, {1, 1, 1, 1}, {2, 1.4f, 1.3f, 0.8f}}) {
         Settings::SetDifficulty(c.d);
         EXPECT_FLOAT_EQ(Settings::EnemyDamageScale(), c.damage) << c.d;
@@ -96,5 +99,4 @@ TEST_F(SettingsTest, LaunchSwitchesAreWholeWords) {
     EXPECT_TRUE(LaunchSwitches::NoHud());
     CommandLine::Set(V{"quellbrook", "-qbcleanx"});
     EXPECT_FALSE(LaunchSwitches::Clean());
-
 }
