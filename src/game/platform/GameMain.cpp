@@ -7,6 +7,9 @@
 #include "engine/input/Input.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Time.h"
+#include "engine/render/Camera.h"
+#include "game/core/GameBootstrap.h"
+#include "game/world/HouseBehaviours.h"
 #include "game/world/HouseLoader.h"
 
 namespace {
@@ -56,6 +59,9 @@ AppConfig GameMain::Config() {
             return true;
         });
         HouseLoader::Register();
+        HouseBehaviours::SetBootstrap("GameBootstrap", [](Node& node, Camera& camera) {
+            node.AddComponent<GameBootstrap>()->mainCamera = &camera;
+        });
     };
     return config;
 }

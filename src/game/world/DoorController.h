@@ -20,10 +20,20 @@ public:
         return {h.x, h.z, h.x + f.x, h.z + f.z};
     }
 
+    void Arm() {   ///< a booby trap, not yet seen
+        Trapped = true;
+        TrapKnown = false;
+    }
+    void RevealTrap() { TrapKnown = Trapped; }          ///< the under-door camera saw it
+    void Disarm() { Trapped = TrapKnown = false; }
+
     // authored
     float width = 0.86f;      ///< m, leaf width
     Collider* leafCollider = nullptr;   ///< on the leaf's node, a child of the hinge
     int cutId = 0;            ///< cut-away id of the wall piece it sits in
     bool exterior = false;    ///< leads outside: never trapped
     bool locked = false;      ///< never trapped
+    // trap
+    bool Trapped = false;
+    bool TrapKnown = false;
 };
