@@ -117,6 +117,7 @@ void DoBlit(RenderDevice& d, const Texture* source, RenderTarget* dest, const Ma
 void Graphics::Execute(const CommandBuffer& buffer) {
     RenderDevice* d = RenderDevice::Current();
     if (!d) return;
+    d->InvalidateState();   // whatever drove GL since the frame began
     glm::mat4 view(1), proj(1);
     bool passSet = false;
     for (auto& c : buffer.commands_) {

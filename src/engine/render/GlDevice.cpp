@@ -136,17 +136,8 @@ GLuint CompileStage(GLenum kind, const ShaderStage& stage, std::string& error) {
 class GlDevice final : public RenderDevice {
 public:
     GlDevice() {
-        // Inputs a mesh does not have read these constants (generic attribute values are
-        // context state, so they are set once): normal up, tangent +x, white without emission.
-        glVertexAttrib4f(kNormal, 0, 1, 0, 0);
-        glVertexAttrib4f(kTangent, 1, 0, 0, 1);
-        glVertexAttrib4f(kColor, 1, 1, 1, 0);
-        for (GLuint i = 0; i < 4; ++i) glVertexAttrib4f(kUv0 + i, 0, 0, 0, 0);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &maxUnits_);
         maxUnits_ = std::min(maxUnits_, 32);
-        bound_.fill(0);
         // A lit shadow for shadow samplers that have no map this pass: a 1×1 depth of 1.
         glGenTextures(1, &noShadow_);
         glBindTexture(GL_TEXTURE_2D, noShadow_);
@@ -157,12 +148,32 @@ public:
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         glBindTexture(GL_TEXTURE_2D, 0);
-        glFrontFace(GL_CW);
+        ResetState();
+    }
+
+    void ResetState() override {
+        // Inputs a mesh does not have read these constants (generic attribute values are
+        // context state): normal up, tangent +x, white without emission.
+        glVertexAttrib4f(kNormal, 0, 1, 0, 0);
+        glVertexAttrib4f(kTangent, 1, 0, 0, 1);
+        glVertexAttrib4f(kColor, 1, 1, 1, 0);
+        for (GLuint i = 0; i < 4; ++i) glVertexAttrib4f(kUv0 + i, 0, 0, 0, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDisable(GL_BLEND);
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
+        glDisable(GL_STENCIL_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBlendEquation(GL_FUNC_ADD);
+        glActiveTexture(GL_TEXTURE0);
+        // Nothing is believed set: the next draw sends all of it.
+        blend_ = zwrite_ = ztest_ = cull_ = mirrored_ = -1;
+        offsetKnown_ = false;
+        current_ = 0;
+        vaoKnown_ = false;
+        bound_.fill(kUnknownTexture);
+        glUseProgram(0);
     }
 
     ~GlDevice() override {
@@ -291,6 +302,7 @@ protected:
         }
         glBindVertexArray(g.vao);
         vao_ = g.vao;
+        vaoKnown_ = true;
         GLenum usage = mesh.Dynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
         const Slot& s = SlotAt(slot);
         auto fill = [&](GLenum target, GLuint buffer, int64_t capacity, const std::vector<uint8_t>& data) {
@@ -518,7 +530,8 @@ protected:
                 glCullFace(s.cull == CullMode::Back ? GL_BACK : GL_FRONT);
             }
         }
-        if (s.offsetFactor != offsetFactor_ || s.offsetUnits != offsetUnits_) {
+        if (!offsetKnown_ || s.offsetFactor != offsetFactor_ || s.offsetUnits != offsetUnits_) {
+            offsetKnown_ = true;
             offsetFactor_ = s.offsetFactor;
             offsetUnits_ = s.offsetUnits;
             if (offsetFactor_ != 0 || offsetUnits_ != 0) {
@@ -640,9 +653,10 @@ protected:
                 break;
             }
         }
-        if (vao_ != m.vao) {
+        if (!vaoKnown_ || vao_ != m.vao) {
             glBindVertexArray(m.vao);
             vao_ = m.vao;
+            vaoKnown_ = true;
         }
         ApplyState(shader.State(), mirrored);
         size_t isz = m.indexType == GL_UNSIGNED_INT ? 4 : 2;
@@ -670,6 +684,8 @@ private:
     GLuint current_ = 0, vao_ = 0, framebuffer_ = 0;
     int blend_ = 0, zwrite_ = 1, ztest_ = 0, cull_ = 0, mirrored_ = 0;
     float offsetFactor_ = 0, offsetUnits_ = 0;
+    bool offsetKnown_ = false, vaoKnown_ = false;
+    static constexpr GLuint kUnknownTexture = 0xffffffffu;
 };
 
 #if defined(__SANITIZE_ADDRESS__)

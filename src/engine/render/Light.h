@@ -20,10 +20,10 @@ public:
 
     LightType type = LightType::Point;
     glm::vec4 color{1, 1, 1, 1};
-    float intensity = 1;            ///< point and spot fall off with the inverse square of distance
-    float range = 10;               ///< m; nothing is lit beyond it
-    float spotAngle = 30;           ///< degrees, full outer cone
-    float innerSpotAngle = 21.8f;   ///< degrees, full cone of full strength
+    float intensity = 1;                  ///< point and spot fall off with the inverse square of distance
+    float range = 10;                     ///< m; nothing is lit beyond it
+    float spotAngle = 30;                 ///< degrees, full outer cone
+    float innerSpotAngle = 21.8f;         ///< degrees, full cone of full strength
     uint32_t cullingMask = 0xffffffffu;   ///< layers whose renderers cast into its shadow map
     // shadows (spot lights)
     LightShadows shadows = LightShadows::None;

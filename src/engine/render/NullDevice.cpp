@@ -18,6 +18,7 @@ protected:
     void BindTarget(const RenderTarget*, uint32_t, glm::ivec4) override {}
     void ClearTarget(bool, bool, glm::vec4) override {}
     void ApplyScissor(bool, glm::ivec4) override {}
+    void ResetState() override {}
     void Submit(const DrawCall&, const Shader&, uint32_t, uint32_t, uint32_t, uint32_t, bool) override {}
     bool Read(const RenderTarget*, uint32_t, glm::ivec2, std::vector<uint8_t>& out) override {
         out.clear();

@@ -61,7 +61,13 @@ void RenderDevice::ReleaseAll() {
     // Handles still held by resources no longer match any generation.
 }
 
+void RenderDevice::InvalidateState() {
+    scissor_ = false;
+    ResetState();
+}
+
 void RenderDevice::BeginFrame() {
+    InvalidateState();
     stats_.drawCalls = 0;
     stats_.triangles = 0;
     stats_.stateChanges = 0;

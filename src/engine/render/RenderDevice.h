@@ -78,7 +78,11 @@ public:
     virtual const char* Name() const = 0;
 
     // frame
+    /// Starts a frame's counts; forgets the GL state it believes current (see InvalidateState).
     void BeginFrame();
+    /// Others may drive GL between our draws (an interface layer, a screenshot): forget what is
+    /// believed bound and set, and put the device's baseline back.
+    void InvalidateState();
     const RenderStats& Stats() const { return stats_; }
     void CountShadowMap() { ++stats_.shadowMaps; }
 
@@ -137,6 +141,7 @@ protected:
     virtual void BindTarget(const RenderTarget* target, uint32_t slot, glm::ivec4 viewport) = 0;
     virtual void ClearTarget(bool colour, bool depth, glm::vec4 value) = 0;
     virtual void ApplyScissor(bool on, glm::ivec4 rect) = 0;
+    virtual void ResetState() = 0;
     virtual void Submit(const DrawCall& call, const Shader& shader, uint32_t program, uint32_t mesh, uint32_t first,
                         uint32_t count, bool mirrored) = 0;
     virtual bool Read(const RenderTarget* target, uint32_t slot, glm::ivec2 size, std::vector<uint8_t>& out) = 0;

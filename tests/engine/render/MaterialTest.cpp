@@ -1,6 +1,8 @@
 // Shader values reach the pixels by name: material values, per-object blocks, shader
 // defaults and the global values, in that order of precedence; and they stay right when
 // they change between frames (the device caches what it sent).
+#include <epoxy/gl.h>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "RenderFixture.h"
@@ -121,4 +123,34 @@ TEST_F(MaterialPixels, TexturePropertiesSampleByNameAndAGoneTextureReadsWhite) {
     r8.reset();
     Frame();
     EXPECT_THAT(PixelAt({0, 0, 0}), Rgb(glm::ivec4(255, 255, 255, 255))) << "a destroyed texture reads as unset";
+}
+
+TEST_F(MaterialPixels, GlStateLeftByOthersBetweenFramesIsPutRight) {
+    // The near quad's material is made first, so it draws first: only the depth test keeps the
+    // far one from covering it.
+    auto* nearMat = Keep(std::make_unique<Material>(Shader::Find("unlit")));
+    auto* farMat = Keep(std::make_unique<Material>(Shader::Find("unlit")));
+    nearMat->SetColor("_BaseColor", {1, 0, 0, 1});
+    farMat->SetColor("_BaseColor", {0, 0, 1, 1});
+    AddMesh("Near", Plane(1), nearMat, {0, 1, 0});
+    AddMesh("Far", Plane(1.5f), farMat, {0, 0, 0});
+    Frame();
+    ASSERT_THAT(PixelAt({0, 0, 0}), Rgb(glm::ivec4(255, 0, 0, 255)));
+    // What an interface layer drawing with GL of its own may leave behind.
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ZERO, GL_ONE);
+    glDisable(GL_CULL_FACE);
+    glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    glUseProgram(0);
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    nearMat->SetColor("_BaseColor", {0, 1, 0, 1});   // so that a stale picture cannot pass
+    Frame();
+    EXPECT_THAT(PixelAt({0, 0, 0}), Rgb(glm::ivec4(0, 255, 0, 255)));
+    EXPECT_THAT(PixelAt({0.6f, 0, 0.6f}), Rgb(glm::ivec4(0, 0, 255, 255)));
 }
