@@ -342,7 +342,6 @@ PhysicsWorld::Impl::Impl(PhysicsWorld* owner) : owner(owner) {
     world->getPairCache()->setOverlapFilterCallback(filter.get());
     // Static geometry is moved by us, and we refresh its bounds then; only moving bodies need it each step.
     world->setForceUpdateAllAabbs(false);
-    world->getSolverInfo().m_numIterations = 20;
     matrixVersion = Physics::MatrixVersion();
 }
 

@@ -170,7 +170,8 @@ void Rigidbody::ApplyMassProperties() {
         float total = 0;
         for (Collider* c : colliders_) total += c->Volume(scale);
         btVector3 inertia(0, 0, 0);
-        for (int i = 0; i < compound_->getNumChildShapes(); ++i) {
+        if (!compound_) body->getCollisionShape()->calculateLocalInertia(mass_, inertia);
+        for (int i = 0; compound_ && i < compound_->getNumChildShapes(); ++i) {
             float share = total > 0 ? colliders_[i]->Volume(scale) / total : 1.0f / static_cast<float>(colliders_.size());
             float m = mass_ * share;
             btVector3 own;
@@ -283,15 +284,22 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody* b) {
     }
     b->comOffset_ = total > 0 ? weighted / total : plain / static_cast<float>(b->colliders_.size());
 
-    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b->colliders_.size()));
-    for (Collider* c : b->colliders_)
-        compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(scale * (c->center_ - b->comOffset_))),
-                                c->shape_.get());
+    // One collider is the body's shape as it is (its centre is the centre of mass); several
+    // make a compound around their common centre.
+    std::unique_ptr<btCompoundShape> compound;
+    btCollisionShape* shape = b->colliders_.front()->shape_.get();
+    if (b->colliders_.size() > 1) {
+        compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b->colliders_.size()));
+        for (Collider* c : b->colliders_)
+            compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(scale * (c->center_ - b->comOffset_))),
+                                    c->shape_.get());
+        shape = compound.get();
+    }
     if (!b->body_) {
-        btRigidBody::btRigidBodyConstructionInfo info(b->mass_, nullptr, compound.get());
+        btRigidBody::btRigidBodyConstructionInfo info(b->mass_, nullptr, shape);
         b->body_ = std::make_unique<btRigidBody>(info);
     } else {
-        b->body_->setCollisionShape(compound.get());
+        b->body_->setCollisionShape(shape);
     }
     b->compound_ = std::move(compound);
 
@@ -304,7 +312,7 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody* b) {
     b->ApplyMassProperties();
     if (b->continuous_) {
         btVector3 lo, hi;
-        b->compound_->getAabb(btTransform::getIdentity(), lo, hi);
+        body->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
         btVector3 extent = (hi - lo) * 0.5f;
         float smallest = std::min({extent.x(), extent.y(), extent.z()});
         body->setCcdMotionThreshold(smallest * 0.5f);

@@ -77,8 +77,8 @@ private:
 
     PhysicsWorld* world_ = nullptr;
     std::unique_ptr<btRigidBody> body_;
-    std::unique_ptr<btCompoundShape> compound_;
-    std::vector<Collider*> colliders_;        // the compound's children, in order
+    std::unique_ptr<btCompoundShape> compound_;   // with two colliders or more
+    std::vector<Collider*> colliders_;        // the shape's parts, in order
     glm::vec3 comOffset_{0};                  // centre of mass in node space (scaled), m
     bool inBulletWorld_ = false;
     uint64_t syncedVersion_ = 0;
