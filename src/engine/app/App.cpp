@@ -13,13 +13,16 @@
 #include <vector>
 
 #include "engine/app/SdlInput.h"
+#include "engine/audio/AudioModule.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Time.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/ui/UiModule.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -105,7 +108,22 @@ bool CreateWindowAndContext() {
             h = static_cast<int>(h * s);
         }
     }
-    a.window = SDL_CreateWindow(a.config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    auto create = [&] {
+        return SDL_CreateWindow(a.config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    };
+    a.window = create();
+    if (!a.window && (flags & SDL_WINDOW_OPENGL)) {
+        // No GL driver at all (no EGL, no Mesa): the logic still runs, like --no-gpu.
+        QB_WARN("App", "no OpenGL ES 3.0 window ({}); running without GPU", SDL_GetError());
+        a.options.noGpu = true;
+        flags &= ~SDL_WINDOW_OPENGL;
+        a.window = create();
+    }
+    if (!a.window && a.options.headless) {
+        QB_WARN("App", "no offscreen surface ({}); running without one", SDL_GetError());
+        a.options.noGpu = true;
+        return true;
+    }
     if (!a.window) {
         QB_ERROR("App", "cannot create a window: {}", SDL_GetError());
         return false;
@@ -190,7 +208,11 @@ void PrintStats() {
 }
 
 // The engine services every program gets. Each area adds its module here.
-void InstallModules() {}
+void InstallModules() {
+    App::AddModule(RenderSystem::Create(A().gl != nullptr));
+    App::AddModule(std::make_unique<AudioModule>(A().options.audioOut));
+    App::AddModule(CreateUiModule(A().gl != nullptr));   // keep last: the UI draws over the frame
+}
 }  // namespace
 
 const AppOptions& App::Options() { return A().options; }
@@ -268,7 +290,8 @@ void App::Frame(float dt) {
     for (Scene* s : scenes) s->FlushDestroyed();
     for (auto& m : a.modules) m->EndFrame();
 
-    a.cpuMs.push_back(std::chrono::duration<float, std::milli>(Clock::now() - start).count());
+    // Kept only for --stats: a windowed session runs for hours.
+    if (a.options.stats) a.cpuMs.push_back(std::chrono::duration<float, std::milli>(Clock::now() - start).count());
 }
 
 int App::Run(int argc, const char* const* argv, AppConfig config) {

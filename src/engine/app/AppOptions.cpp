@@ -28,7 +28,8 @@ AppOptions AppOptions::Parse(const std::vector<std::string>& words) {
     for (size_t i = 1; i < words.size(); ++i) {
         const std::string& w = words[i];
         auto value = [&](const char* flag) -> const std::string* {
-            if (i + 1 < words.size()) return &words[++i];
+            // A flag where the value should be means the value is missing: the flag still counts.
+            if (i + 1 < words.size() && words[i + 1].rfind("--", 0) != 0) return &words[++i];
             QB_WARN("App", "{} needs a value; ignored", flag);
             return nullptr;
         };

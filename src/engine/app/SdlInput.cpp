@@ -118,6 +118,8 @@ std::optional<InputEvent> SdlInput::Translate(const SDL_Event& e, int w, int h, 
             return out;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                // Every finger is cancelled; one whose lift never arrives must not keep its id.
+                ResetFingers();
                 out.type = T::FocusLost;
                 return out;
             }

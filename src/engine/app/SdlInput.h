@@ -1,7 +1,8 @@
 #pragma once
 // SDL events → the runtime's input events. Positions become pixels from the bottom-left of
 // the drawable surface; SDL's finger ids become small integers that stay stable while the
-// finger is down; mouse events that SDL synthesises from touches are dropped.
+// finger is down (and forgotten when the window loses focus, as the input cancels them); mouse
+// events that SDL synthesises from touches are dropped.
 #include <optional>
 #include <SDL.h>
 

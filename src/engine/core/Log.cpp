@@ -27,8 +27,8 @@ std::string Log::Format(LogLevel level, std::string_view tag, std::string_view t
     line += "] ";
     if (level == LogLevel::Warning) line += "warning: ";
     if (level == LogLevel::Error) line += "error: ";
-    // One line per entry, whatever the text holds.
-    for (char c : text) line += (c == '\n' || c == '\r') ? ' ' : c;
+    // One line per entry, whatever the text holds: no line breaks, no terminal control codes.
+    for (char c : text) line += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? ' ' : c;
     return line;
 }
 

@@ -39,8 +39,11 @@ float Grad(int hash, float x, float y) {
 }  // namespace
 
 float Noise::Perlin(float x, float y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return 0.5f;
     float fx = std::floor(x), fy = std::floor(y);
-    int xi = static_cast<int>(fx) & 255, yi = static_cast<int>(fy) & 255;
+    // The lattice repeats every 256 cells; wrapping first keeps far inputs within int range.
+    int xi = static_cast<int>(fx - 256.0f * std::floor(fx / 256.0f)) & 255;
+    int yi = static_cast<int>(fy - 256.0f * std::floor(fy / 256.0f)) & 255;
     x -= fx;
     y -= fy;
     float u = Fade(x), v = Fade(y);

@@ -3,7 +3,8 @@
 //
 // `Rng` is xoshiro128** (Blackman & Vigna) whose 128-bit state is filled from the 32-bit seed
 // by SplitMix32. Every value it gives depends only on the seed, on every platform and build:
-//   Rng(0):  NextUInt() = 0x9e45a5ee ... (see tests/engine/core/RandomTest.cpp for the table)
+//   Rng(0):  NextUInt() = 0xe308dc58, 0x4392d0e4, 0x03318f97, ... (tests/engine/core/RandomTest.cpp
+//   holds the table for several seeds and the SplitMix32 constants)
 // NextDouble() takes 53 bits from two outputs; Next(n) is floor(NextDouble() * n).
 //
 // `Rng::Shared()` is one process-wide generator seeded from the clock, for cosmetic and

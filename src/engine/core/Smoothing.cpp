@@ -15,6 +15,7 @@ template <typename V, typename Len>
 V DampVector(V current, V target, V& velocity, float smoothTime, float dt, float maxSpeed, Len length) {
     if (dt <= 0) return current;
     smoothTime = std::max(0.0001f, smoothTime);
+    maxSpeed = std::max(0.0f, maxSpeed);   // a negative limit would flip the step's direction
     float omega = 2.0f / smoothTime;
     float e = Decay(omega, dt);
     V change = current - target;
@@ -38,6 +39,7 @@ V DampVector(V current, V target, V& velocity, float smoothTime, float dt, float
 float Smooth::Damp(float current, float target, float& velocity, float smoothTime, float dt, float maxSpeed) {
     if (dt <= 0) return current;
     smoothTime = std::max(0.0001f, smoothTime);
+    maxSpeed = std::max(0.0f, maxSpeed);   // std::clamp needs lo <= hi
     float omega = 2.0f / smoothTime;
     float e = Decay(omega, dt);
     float change = current - target;

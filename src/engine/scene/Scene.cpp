@@ -68,10 +68,10 @@ void Scene::Adopt(Node* root) {
     Scene* from = root->GetScene();
     auto owned = from->TakeRoot(root);
     if (!owned) return;
-    // Its running sequences come along.
+    // Its running sequences come along. The empty slots left behind are swept by the old scene
+    // once no sequence of its runs: one of them may be moving itself right now.
     for (auto& s : from->sequences_)
         if (s && !s->stopped && s->owner->NodePtr()->IsChildOf(root)) sequences_.push_back(std::move(s));
-    std::erase_if(from->sequences_, [](auto& s) { return !s; });
     root->SetSceneRecursive(this);
     roots_.push_back(std::move(owned));
     if (live_ && root->ActiveInHierarchy()) WakeNode(root);
@@ -204,6 +204,7 @@ void Scene::RunSequences() {
     for (size_t i = 0; i < count; ++i) {
         RunningSequence* s = sequences_[i].get();
         if (!s || s->stopped || s->sequence.Done() || !WaitOver(s->sequence.Wait())) continue;
+        if (s->owner->Destroying()) continue;   // ends with its owner at the end of the frame
         running_.push_back(s->id);
         s->sequence.Resume();
         running_.pop_back();
@@ -320,6 +321,9 @@ void Scene::Clear() {
     destroyNodes_.clear();
     destroyComponents_.clear();
     while (!roots_.empty()) DestroyNow(roots_.back().get());
+    // Whatever OnDestroy marked on the way is gone already.
+    destroyNodes_.clear();
+    destroyComponents_.clear();
     for (auto& s : sequences_)
         if (s) s->sequence.Reset();
     sequences_.clear();

@@ -36,8 +36,15 @@ void Load() {
     }
     for (auto& [key, value] : doc.items()) {
         if (value.is_number_integer()) {
-            auto v = value.get<int64_t>();
-            if (v >= INT32_MIN && v <= INT32_MAX) s.values[key] = static_cast<int>(v);
+            // Unsigned first: a value above INT64_MAX must not wrap into a small negative one.
+            bool fits = value.is_number_unsigned() ? value.get<uint64_t>() <= INT32_MAX
+                                                   : value.get<int64_t>() >= INT32_MIN &&
+                                                         value.get<int64_t>() <= INT32_MAX;
+            if (fits)
+                s.values[key] = static_cast<int>(value.get<int64_t>());
+            else
+                QB_WARN("Settings", "{}: key \"{}\" holds {}, out of the integer range; ignored", path, key,
+                        value.dump());
         } else if (value.is_string()) {
             s.values[key] = value.get<std::string>();
         } else {

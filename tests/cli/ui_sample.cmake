@@ -1,0 +1,53 @@
+# label: ui
+# The sandbox's "ui" sample: drawn headless for real it writes its picture; without a GPU it
+# still lays out, shapes and counts what it would draw.
+include(${SOURCE_DIR}/tests/support/CliSupport.cmake)
+set(ENV{FONTCONFIG_FILE} ${SOURCE_DIR}/content/fonts.conf)
+
+function(run_sample prefix)
+  execute_process(COMMAND ${SANDBOX} --headless --scene ui --frames 30 --stats ${ARGN}
+    WORKING_DIRECTORY ${WORK_DIR}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+  set(${prefix}_rc "${rc}" PARENT_SCOPE)
+  set(${prefix}_out "${out}" PARENT_SCOPE)
+  set(${prefix}_err "${err}" PARENT_SCOPE)
+endfunction()
+
+function(ui_stat prefix key var)
+  string(STRIP "${${prefix}_out}" line)
+  string(JSON value ERROR_VARIABLE bad GET "${line}" ui ${key})
+  if(bad)
+    qb_fail("no ui.${key} in the --stats line" ${prefix})
+  endif()
+  set(${var} "${value}" PARENT_SCOPE)
+endfunction()
+
+run_sample(counted --no-gpu)
+qb_expect_ok(counted)
+qb_count_warnings(counted n)
+if(NOT n EQUAL 0)
+  qb_fail("the sample warned" counted)
+endif()
+ui_stat(counted backend backend)
+ui_stat(counted draw_calls calls)
+ui_stat(counted texts_shaped shaped)
+if(NOT backend STREQUAL "counting" OR calls LESS 1 OR calls GREATER 6 OR shaped LESS 30)
+  qb_fail("without a GPU: backend ${backend}, ${calls} draw calls, ${shaped} texts shaped" counted)
+endif()
+
+set(png ${WORK_DIR}/ui.png)
+run_sample(drawn --screenshot ${png})
+qb_has_gpu(drawn gpu)
+if(NOT gpu)
+  qb_skip("no OpenGL ES 3.0 context on this machine")
+endif()
+qb_expect_ok(drawn)
+ui_stat(drawn backend backend)
+ui_stat(drawn draw_calls calls)
+if(NOT backend STREQUAL "gl" OR calls GREATER 6)
+  qb_fail("with a GPU: backend ${backend}, ${calls} draw calls" drawn)
+endif()
+qb_png_size(${png} w h)
+if(NOT w EQUAL 1920 OR NOT h EQUAL 1080)
+  qb_fail("the picture is ${w}x${h}, not 1920x1080" drawn)
+endif()
