@@ -342,7 +342,6 @@ uint32_t CharacterController::Move(glm::vec3 motion) {
     object_->setWorldTransform(impl.ColliderTransform(this));
     object_->activate(true);
     impl.world->updateSingleAabb(object_.get());
-    syncedVersion_ = node.TransformVersion();
     flags_ = mv.flags;
     velocity_ = Time::deltaTime > 0 ? delta / Time::deltaTime : glm::vec3(0);
     return flags_;

@@ -151,13 +151,17 @@ void PhysicsWorld::Impl::MakeStandalone(Collider* c) {
     if (object->isKinematicObject()) object->activate(true);
     else object->setActivationState(ISLAND_SLEEPING);
     standalone.push_back(c);
-    c->syncedVersion_ = node.TransformVersion();
+    watch.push_back({&node, node.TransformVersion()});
 }
 
 void PhysicsWorld::Impl::DropStandalone(Collider* c) {
     if (!c->object_) return;
     RemoveObject(c->object_.get());
-    std::erase(standalone, c);
+    auto at = std::find(standalone.begin(), standalone.end(), c);
+    if (at != standalone.end()) {
+        watch.erase(watch.begin() + (at - standalone.begin()));
+        standalone.erase(at);
+    }
     c->object_.reset();
 }
 

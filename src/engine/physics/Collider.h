@@ -65,7 +65,6 @@ private:
     std::unique_ptr<btCollisionObject> object_;     // while standalone
     Rigidbody* body_ = nullptr;                     // while part of a body
     glm::vec3 builtScale_{1};
-    uint64_t syncedVersion_ = 0;                    // node transform version the object matches
     uint32_t serial_ = 0;                           // world-unique, orders contacts
     bool trigger_ = false;
     glm::vec3 center_{0};

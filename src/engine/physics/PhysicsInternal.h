@@ -50,6 +50,11 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btOverlapFilterCallback> filter;
 
     std::vector<Collider*> standalone;   // colliders owning their own object, in join order
+    struct Watch {
+        const Node* node;
+        uint64_t version;                // the transform version its object matches
+    };
+    std::vector<Watch> watch;            // beside `standalone`, packed for the scan before each query
     std::vector<Rigidbody*> bodies;      // in join order
     std::vector<Rigidbody*> writeOrder;  // bodies by node depth, parents first
     bool writeOrderDirty = false;

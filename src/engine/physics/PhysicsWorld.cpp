@@ -418,11 +418,11 @@ void PhysicsWorld::Impl::Sync() {
         matrixVersion = Physics::MatrixVersion();
         ReaddAll();
     }
-    for (size_t i = 0; i < standalone.size(); ++i) {
+    for (size_t i = 0; i < watch.size(); ++i) {
+        uint64_t version = watch[i].node->TransformVersion();
+        if (version == watch[i].version) continue;
         Collider* c = standalone[i];
         Node& node = c->GetNode();
-        uint64_t version = node.TransformVersion();
-        if (version == c->syncedVersion_) continue;
         glm::vec3 scale = node.LossyScale();
         if (glm::any(glm::greaterThan(glm::abs(scale - c->builtScale_), glm::vec3(1e-5f)))) {
             RefreshCollider(c);   // re-joins at the back of the list; the loop reaches it again
@@ -433,7 +433,7 @@ void PhysicsWorld::Impl::Sync() {
         object->setWorldTransform(ColliderTransform(c));
         if (object->isKinematicObject()) object->activate(true);
         world->updateSingleAabb(object);
-        c->syncedVersion_ = version;
+        watch[i].version = version;
     }
     for (Rigidbody* b : bodies) {
         if (!b->inBulletWorld_) continue;
