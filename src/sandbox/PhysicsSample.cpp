@@ -119,7 +119,7 @@ public:
     float age = 0;
     bool settled = false;
 };
-}  // namespace
+}   // namespace
 
 QB_SAMPLE(physics) {
     Physics::ResetLayerCollisions();

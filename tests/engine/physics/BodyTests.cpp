@@ -57,7 +57,7 @@ TEST_F(PhysicsFixture, NeverCollidingPairsPassThroughEachOther) {
         bool passes;
     };
     const Case cases[] = {
-        {Debris, Operator, true}, {Debris, Actors, true}, {Operator, DoorOpen, true}, {Actors, DoorOpen, true},
+        {Debris, Operator, true}, {Debris, Actors, true},    {Operator, DoorOpen, true},    {Actors, DoorOpen, true},
         {Debris, Level, false},   {Debris, DoorOpen, false}, {Operator, DoorClosed, false}, {Debris, Debris, false},
     };
     for (const Case& c : cases) {
@@ -103,7 +103,7 @@ TEST_F(PhysicsFixture, NodeAndBodyFollowEachOther) {
     EXPECT_NEAR(crate->WorldCenterOfMass().y, 3.1f, 1e-4f);
     StepFor(3.0f);
     EXPECT_NEAR(n->Position().x, 6, 0.05f);
-    EXPECT_NEAR(n->Position().y, 0.1f, 0.01f);   // the box sits 0.1 above its node
+    EXPECT_NEAR(n->Position().y, 0.1f, 0.01f);                       // the box sits 0.1 above its node
     EXPECT_NEAR(n->LocalPosition().z, n->Position().x - 5, 1e-4f);   // written back through the turned parent
 
     // Moving the node teleports the body; it falls from there.
@@ -196,7 +196,8 @@ uint64_t SimulatePile() {
     f.Floor();
     std::vector<Rigidbody*> bodies;
     for (int i = 0; i < 12; ++i)
-        bodies.push_back(f.Crate("Crate", {0.05f * static_cast<float>(i % 3), 0.3f + 0.45f * static_cast<float>(i), 0.03f * static_cast<float>(i % 2)}));
+        bodies.push_back(f.Crate("Crate", {0.05f * static_cast<float>(i % 3), 0.3f + 0.45f * static_cast<float>(i),
+                                           0.03f * static_cast<float>(i % 2)}));
     bodies[5]->AddForce({3, 0, 1}, ForceMode::Impulse);
     f.StepFor(3.0f);
     uint64_t hash = 1469598103934665603ull;
@@ -212,4 +213,4 @@ uint64_t SimulatePile() {
 }
 
 TEST(PhysicsDeterminism, SameSceneSameSteps) { EXPECT_EQ(SimulatePile(), SimulatePile()); }
-}  // namespace
+}   // namespace

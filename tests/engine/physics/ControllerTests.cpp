@@ -24,7 +24,7 @@ TEST_F(Walker, SlidesAlongAWallMetAtFortyFiveDegrees) {
     auto* cc = Character("Operator", {0, 0, 0});
     Walk(cc, glm::vec3(1, 0, 1) / std::sqrt(2.0f) * 1.75f, 2.0f);
     glm::vec3 p = cc->GetNode().Position();
-    EXPECT_NEAR(p.z, 0.95f - 0.27f - 0.02f, 0.01f);    // against the wall, skin kept
+    EXPECT_NEAR(p.z, 0.95f - 0.27f - 0.02f, 0.01f);          // against the wall, skin kept
     EXPECT_GT(p.x, 1.75f * 2.0f / std::sqrt(2.0f) - 0.1f);   // the along-wall part is kept in full
     EXPECT_NEAR(p.y, 0, 1e-3f);
     EXPECT_TRUE(cc->Flags() & CollisionSides);
@@ -114,8 +114,10 @@ TEST_F(Walker, MeetsActorsButNotWhatTheMatrixExcludes) {
         int layer;
         bool blocks;
     };
-    for (auto [what, layer, blocks] : {Case{"hostage", layers::Actors, true}, {"hostile", layers::Actors, true},
-                                       {"debris", layers::Debris, false}, {"open door", layers::DoorOpen, false}}) {
+    for (auto [what, layer, blocks] : {Case{"hostage", layers::Actors, true},
+                                       {"hostile", layers::Actors, true},
+                                       {"debris", layers::Debris, false},
+                                       {"open door", layers::DoorOpen, false}}) {
         scene.Clear();
         Floor();
         if (std::string(what) == "hostile")
@@ -170,4 +172,4 @@ TEST_F(Walker, CapsuleStartingInsideAWallIsPushedOut) {
     cc->Move({0, 0, 0.01f});
     EXPECT_LT(cc->GetNode().Position().x, 0.95f - 0.27f + 0.005f);
 }
-}  // namespace
+}   // namespace
