@@ -132,6 +132,31 @@ TEST_F(PhysicsFixture, NodeAndBodyFollowEachOther) {
     EXPECT_GT(std::abs(spun->AngularVelocity().y), 1.0f);
 }
 
+TEST_F(PhysicsFixture, DragAndSweptCollisionTable) {
+    World().SetGravity({0, 0, 0});
+    // Drag is a rate: each 0.02 s step keeps 1 − drag × 0.02 of the speed.
+    for (float drag : {0.0f, 1.0f, 5.0f}) {
+        Rigidbody* puck = Crate("Puck", {0, 5, 0});
+        puck->drag = drag;
+        puck->SetVelocity({4, 0, 0});
+        for (int i = 0; i < 50; ++i) World().FixedStep(0.02f);
+        EXPECT_NEAR(puck->Velocity().x, 4 * std::pow(1 - drag * 0.02f, 50.0f), 1e-3f) << drag;
+        scene.Destroy(puck->NodePtr());
+        Step();
+    }
+    // A small fast body passes through a thin wall in one step unless it sweeps.
+    Box("Wall", {2, 5, 0}, {0.05f, 2, 2});
+    for (bool swept : {false, true}) {
+        Rigidbody* pellet = Crate("Pellet", {0, 5, 0}, glm::vec3(0.05f));
+        pellet->SetContinuous(swept);
+        pellet->SetVelocity({150, 0, 0});
+        World().FixedStep(0.02f);
+        EXPECT_EQ(pellet->GetNode().Position().x < 2, swept) << swept;
+        scene.Destroy(pellet->NodePtr());
+        Step();
+    }
+}
+
 TEST_F(PhysicsFixture, TriggersTellWhatEntersAndLeaves) {
     Floor();
     Node* zone = Box("Zone", {0, 1.5f, 0}, {2, 1, 2});

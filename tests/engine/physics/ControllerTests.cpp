@@ -91,6 +91,18 @@ TEST_F(Walker, DoorsBlockWhileClosedAndLetPassWhenOpen) {
         Walk(cc, {1.75f, 0, 0}, 2.0f);
         EXPECT_EQ(cc->GetNode().Position().x > 2, passes) << doorLayer;
     }
+    // The door swings open while the operator leans on it: the next step goes through.
+    scene.FindNode("Door")->SetLayer(layers::DoorClosed);
+    auto* cc = scene.FindComponent<CharacterController>();
+    cc->GetNode().SetPosition({0, 0, 0});
+    Walk(cc, {1.75f, 0, 0}, 1.0f);
+    float blocked = cc->GetNode().Position().x;
+    ASSERT_LT(blocked, 1.5f);
+    scene.FindNode("Door")->SetLayer(layers::DoorOpen);
+    cc->Move({0.1f, 0, 0});
+    EXPECT_NEAR(cc->GetNode().Position().x, blocked + 0.1f, 1e-4f);
+    Walk(cc, {1.75f, 0, 0}, 1.0f);
+    EXPECT_GT(cc->GetNode().Position().x, 2);
 }
 
 TEST_F(Walker, NeverTunnelsThroughAThinWall) {
