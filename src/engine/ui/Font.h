@@ -22,8 +22,8 @@ enum class FontRole { Display, Body, Mono };
 enum class FontScript { Korean, Japanese, ChineseSimplified, ChineseTraditional, Thai };
 
 struct FontRequest {
-    std::string family;     ///< fontconfig family ("Inter Display")
-    int weight = 400;       ///< CSS weight: 400 regular, 500 medium, 700 bold
+    std::string family;   ///< fontconfig family ("Inter Display")
+    int weight = 400;     ///< CSS weight: 400 regular, 500 medium, 700 bold
     bool italic = false;
     std::string language;   ///< BCP 47 ("ko", "zh-Hans"): picks the face and steers shaping
     std::string file;       ///< a font file instead of a family
@@ -46,13 +46,13 @@ public:
     /// Bumps whenever a fallback list or the default language changes; shaped text is redone.
     static uint64_t Generation();
 
-    const std::string& Family() const { return family_; }       ///< the family actually loaded
+    const std::string& Family() const { return family_; }   ///< the family actually loaded
     const std::string& Language() const { return language_; }
     /// The language as fonts see it: "zh-hans", "zh-hant", else the primary subtag ("ko", "th").
     const std::string& LanguageKey() const { return languageKey_; }
     static std::string KeyOfLanguage(const std::string& bcp47);
     const std::string& File() const { return file_; }
-    bool Missing() const { return face_ == nullptr; }             ///< no face at all
+    bool Missing() const { return face_ == nullptr; }   ///< no face at all
     bool HasGlyph(char32_t c) const;
     // vertical metrics of the face, in ems (ascender up, descender down, both positive)
     float Ascender() const;

@@ -110,7 +110,8 @@ public:
         glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                               reinterpret_cast<void*>(offsetof(UiVertex, color)));
         glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 1, GL_UNSIGNED_BYTE, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, fill)));
+        glVertexAttribPointer(3, 1, GL_UNSIGNED_BYTE, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(UiVertex, fill)));
         glBindVertexArray(0);
 
         // 1 × 1 white for commands that sample nothing.
@@ -261,7 +262,7 @@ void KeepDriverResident() {
 #else
 void KeepDriverResident() {}
 #endif
-}  // namespace
+}   // namespace
 
 std::unique_ptr<UiBackend> CreateGlUiBackend() {
     KeepDriverResident();
