@@ -124,12 +124,27 @@ FontRequest RoleRequest(FontRole role) {
 }
 }   // namespace
 
-Font::Font(std::string family, std::string language, std::string file, FontFace* face)
-    : family_(std::move(family)),
-      language_(std::move(language)),
+Font::Font(const FontRequest& request, std::string family, std::string file, FontFace* face)
+    : request_(request),
+      family_(std::move(family)),
+      language_(request.language),
       languageKey_(KeyOfLanguage(language_)),
       file_(std::move(file)),
       face_(face) {}
+
+Font* Font::AtWeight(int weight) {
+    if (!request_.file.empty() || !face_) return this;
+    bool bold = weight >= 600;
+    if (bold == (request_.weight >= 600)) return this;
+    Font*& cached = bold ? bold_ : regular_;
+    if (!cached) {
+        FontRequest r = request_;
+        r.weight = bold ? 700 : 400;
+        cached = Find(r);
+        if (cached->Missing()) cached = this;
+    }
+    return cached;
+}
 
 std::string Font::KeyOfLanguage(const std::string& tag) {
     std::string l;
@@ -165,7 +180,7 @@ Font* Font::Find(const FontRequest& request) {
             QB_WARN("Ui", "no font matches \"{}\"; its text draws nothing", request.family);
         }
     }
-    auto font = std::make_unique<Font>(family, request.language, file, face);
+    auto font = std::make_unique<Font>(request, family, file, face);
     Font* raw = font.get();
     store.fonts.emplace(key, std::move(font));
     return raw;

@@ -63,12 +63,20 @@ public:
 
     void SetFallbacks(std::vector<Font*> fallbacks);
     const std::vector<Font*>& Fallbacks() const { return fallbacks_; }
+    /// The weight asked for (CSS scale).
+    int Weight() const { return request_.weight; }
+    /// The same family and language at another weight (itself when that is its own); a fallback
+    /// takes the weight of the text it stands in for, so bold Latin is followed by bold Hangul.
+    Font* AtWeight(int weight);
 
     FontFace* Face() const { return face_; }
 
-    Font(std::string family, std::string language, std::string file, FontFace* face);
+    Font(const FontRequest& request, std::string family, std::string file, FontFace* face);
 
 private:
+    FontRequest request_;
+    Font* bold_ = nullptr;
+    Font* regular_ = nullptr;
     std::string family_, language_, languageKey_, file_;
     FontFace* face_;
     std::vector<Font*> fallbacks_;

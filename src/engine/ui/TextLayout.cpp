@@ -276,6 +276,7 @@ void TextLayout::ShapeRuns(const ShapeSettings& s) {
             if (own) pick = search(c, own);
             if (!pick && IsHan(c) && !labelLang.empty()) pick = search(c, labelLang.c_str());
             if (!pick) pick = search(c, nullptr);
+            if (pick && primary) pick = pick->AtWeight(primary->Weight());
             if (!pick) pick = primary;   // its .notdef
         }
         chosen[i] = pick;

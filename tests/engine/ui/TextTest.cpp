@@ -76,6 +76,16 @@ TEST(Text, HanFollowsTheFallbackOrderWhenTheLabelNamesNoLanguage) {
     EXPECT_EQ(FaceName(k.Glyphs()[0].face), "NotoSansCJK-Regular.ttc#1");
 }
 
+TEST(Text, FallbacksFollowTheWeightOfTheTextTheyStandIn) {
+    InstallFallbacks(FontScript::Korean);
+    TextLayout t;
+    ShapeSettings s;
+    s.font = Font::ForRole(FontRole::Display);   // bold
+    s.language = "ko";
+    t.Shape("돌입", s);
+    for (const ShapedGlyph& g : t.Glyphs()) EXPECT_EQ(FaceName(g.face), "NotoSansCJK-Bold.ttc#1");
+}
+
 TEST(Text, ThaiMarksArePositionedByTheMarkFeatures) {
     InstallFallbacks(FontScript::Thai);
     // Po pla has a tall stem on its right: the vowel and tone mark above it must move left.
