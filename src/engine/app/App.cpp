@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "engine/app/SdlInput.h"
+#include "engine/audio/AudioModule.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Time.h"
 #include "engine/storage/SettingsStore.h"
@@ -207,6 +209,8 @@ void PrintStats() {
 
 // The engine services every program gets. Each area adds its module here.
 void InstallModules() {
+    App::AddModule(RenderSystem::Create(A().gl != nullptr));
+    App::AddModule(std::make_unique<AudioModule>(A().options.audioOut));
     App::AddModule(CreateUiModule(A().gl != nullptr));   // keep last: the UI draws over the frame
 }
 }  // namespace

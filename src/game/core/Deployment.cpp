@@ -9,7 +9,7 @@
 
 namespace {
 float PlanDistance(glm::vec3 a, glm::vec3 b) { return glm::distance(glm::vec2(a.x, a.z), glm::vec2(b.x, b.z)); }
-}  // namespace
+}   // namespace
 
 void Deployment::Build(const MapRuntime& map, const Round& round, std::vector<EnemySpawn>& enemies,
                        std::vector<HostageSpawn>& hostages) {

@@ -25,7 +25,7 @@ constexpr int32_t kTrapsOffset = 7919;
 
 // The doorway point of a closed door: where its leaf's middle rests.
 glm::vec3 Doorway(const DoorController& door) { return door.Center(); }
-}  // namespace
+}   // namespace
 
 Round* Round::Current() { return CurrentSlot() ? &*CurrentSlot() : nullptr; }
 void Round::SetCurrent(const Round& round) { CurrentSlot() = round; }
@@ -44,10 +44,10 @@ Round Round::FromSeed(std::string_view map, int32_t seed, bool known) {
         Rng g(seed);
         r.shuffled = true;
         double u = g.NextDouble();
-        r.situation = u < 0.45   ? Situation::Standard
-                      : u < 0.6  ? Situation::Blackout
-                      : u < 0.8  ? Situation::HostageClock
-                                 : Situation::Reinforcements;
+        r.situation = u < 0.45  ? Situation::Standard
+                      : u < 0.6 ? Situation::Blackout
+                      : u < 0.8 ? Situation::HostageClock
+                                : Situation::Reinforcements;
         r.bonus = static_cast<BonusGoal>(g.Next(3) + 1);
     }
     return r;
@@ -81,8 +81,7 @@ Round Round::Daily(std::string_view map) {
 Round& Round::StartDaily(std::string_view map) {
     CurrentSlot() = Daily(map);
     Round& c = *CurrentSlot();
-    QB_INFO("Round", "daily {} seed={} situation={} bonus={}", c.map, c.seed, EnumName(c.situation),
-            EnumName(c.bonus));
+    QB_INFO("Round", "daily {} seed={} situation={} bonus={}", c.map, c.seed, EnumName(c.situation), EnumName(c.bonus));
     return c;
 }
 
@@ -145,7 +144,8 @@ std::vector<int32_t> Round::RollTraps(const MapRuntime& map, int32_t difficulty)
         if (Indoor(map, doorway + right) && Indoor(map, doorway - right)) candidates.push_back(static_cast<int32_t>(i));
     }
     Rng g(Offset(seed, kTrapsOffset));
-    size_t target = static_cast<size_t>(std::max(0, std::min(difficulty + 1, static_cast<int32_t>(candidates.size() / 3))));
+    size_t target =
+        static_cast<size_t>(std::max(0, std::min(difficulty + 1, static_cast<int32_t>(candidates.size() / 3))));
     while (traps.size() < target) {
         int32_t k = g.Next(static_cast<int32_t>(candidates.size()));
         traps.push_back(candidates[static_cast<size_t>(k)]);
@@ -155,7 +155,8 @@ std::vector<int32_t> Round::RollTraps(const MapRuntime& map, int32_t difficulty)
 }
 
 float Round::LightAt(int32_t room) const {
-    if (room > 0 && lit && room < static_cast<int32_t>(lit->size())) return (*lit)[static_cast<size_t>(room)] ? 1.15f : 0.85f;
+    if (room > 0 && lit && room < static_cast<int32_t>(lit->size()))
+        return (*lit)[static_cast<size_t>(room)] ? 1.15f : 0.85f;
     return 1.0f;
 }
 
@@ -166,79 +167,77 @@ bool Round::Indoor(const MapRuntime& map, glm::vec3 p) {
 
 float Round::Multiplier() const {
     switch (situation) {
-        case Situation::Blackout: return 1.2f;
-        case Situation::HostageClock:
-        case Situation::Reinforcements: return 1.25f;
-        default: return 1.0f;
+    case Situation::Blackout: return 1.2f;
+    case Situation::HostageClock:
+    case Situation::Reinforcements: return 1.25f;
+    default: return 1.0f;
     }
 }
 
 int32_t Round::BonusCredits() const {
     switch (bonus) {
-        case BonusGoal::NoDamage: return 150;
-        case BonusGoal::NoGrenades: return 100;
-        case BonusGoal::UnderPar: return 120;
-        default: return 0;
+    case BonusGoal::NoDamage: return 150;
+    case BonusGoal::NoGrenades: return 100;
+    case BonusGoal::UnderPar: return 120;
+    default: return 0;
     }
 }
 
 std::string Round::Name(Situation s) {
     switch (s) {
-        case Situation::Blackout: return Loc::T("BLACKOUT", "정전");
-        case Situation::HostageClock: return Loc::T("HOSTAGE CLOCK", "인질 시한");
-        case Situation::Reinforcements: return Loc::T("REINFORCEMENTS", "증원");
-        default: return Loc::T("STANDARD", "통상");
+    case Situation::Blackout: return Loc::T("BLACKOUT", "정전");
+    case Situation::HostageClock: return Loc::T("HOSTAGE CLOCK", "인질 시한");
+    case Situation::Reinforcements: return Loc::T("REINFORCEMENTS", "증원");
+    default: return Loc::T("STANDARD", "통상");
     }
 }
 
 std::string Round::SituationLine() const {
     switch (situation) {
-        case Situation::Blackout:
-            return Loc::T("Somewhere in, the power will fail.", "작전 중 어느 순간 전력이 끊긴다.");
-        case Situation::HostageClock:
-            return Loc::F("The first shot starts the clock: {0} s to reach the hostage.",
-                          "첫 총성부터 {0}초 안에 인질을 확보하라.", static_cast<int>(ClockSeconds()));
-        case Situation::Reinforcements:
-            return Loc::T("Once shots are fired, more of them are on the way.", "총성이 나면 증원이 들이닥친다.");
-        default: return {};
+    case Situation::Blackout: return Loc::T("Somewhere in, the power will fail.", "작전 중 어느 순간 전력이 끊긴다.");
+    case Situation::HostageClock:
+        return Loc::F("The first shot starts the clock: {0} s to reach the hostage.",
+                      "첫 총성부터 {0}초 안에 인질을 확보하라.", static_cast<int>(ClockSeconds()));
+    case Situation::Reinforcements:
+        return Loc::T("Once shots are fired, more of them are on the way.", "총성이 나면 증원이 들이닥친다.");
+    default: return {};
     }
 }
 
 std::string Round::BonusName(const MapRuntime* map) const {
     switch (bonus) {
-        case BonusGoal::NoDamage: return Loc::T("NO DAMAGE", "무피해");
-        case BonusGoal::NoGrenades: return Loc::T("NO GRENADES", "투척물 미사용");
-        case BonusGoal::UnderPar:
-            return Loc::F("UNDER {0}", "{0} 안에 클리어", Clock(map ? map->parTime * 0.8f : 0.0f));
-        default: return {};
+    case BonusGoal::NoDamage: return Loc::T("NO DAMAGE", "무피해");
+    case BonusGoal::NoGrenades: return Loc::T("NO GRENADES", "투척물 미사용");
+    case BonusGoal::UnderPar: return Loc::F("UNDER {0}", "{0} 안에 클리어", Clock(map ? map->parTime * 0.8f : 0.0f));
+    default: return {};
     }
 }
 
 bool Round::BonusMet(float elapsed, float parTime, float damageTaken, int32_t throws) const {
     switch (bonus) {
-        case BonusGoal::NoDamage: return damageTaken <= 0;
-        case BonusGoal::NoGrenades: return throws <= 0;
-        case BonusGoal::UnderPar: return elapsed <= parTime * 0.8f;
-        default: return false;
+    case BonusGoal::NoDamage: return damageTaken <= 0;
+    case BonusGoal::NoGrenades: return throws <= 0;
+    case BonusGoal::UnderPar: return elapsed <= parTime * 0.8f;
+    default: return false;
     }
 }
 
 const char* Round::EnumName(Situation s) {
     switch (s) {
-        case Situation::Standard: return "Standard";
-        case Situation::Blackout: return "Blackout";
-        case Situation::HostageClock: return "HostageClock";
-        case Situation::Reinforcements: return "Reinforcements";
+    case Situation::Standard: return "Standard";
+    case Situation::Blackout: return "Blackout";
+    case Situation::HostageClock: return "HostageClock";
+    case Situation::Reinforcements: return "Reinforcements";
     }
     return "Standard";
 }
 
 const char* Round::EnumName(BonusGoal b) {
     switch (b) {
-        case BonusGoal::None: return "None";
-        case BonusGoal::NoDamage: return "NoDamage";
-        case BonusGoal::NoGrenades: return "NoGrenades";
-        case BonusGoal::UnderPar: return "UnderPar";
+    case BonusGoal::None: return "None";
+    case BonusGoal::NoDamage: return "NoDamage";
+    case BonusGoal::NoGrenades: return "NoGrenades";
+    case BonusGoal::UnderPar: return "UnderPar";
     }
     return "None";
 }

@@ -21,7 +21,7 @@ enum class BonusGoal : int32_t { None = 0, NoDamage = 1, NoGrenades = 2, UnderPa
 class Round {
 public:
     // ---- the round in force ----
-    static Round* Current();                    ///< null when none was rolled
+    static Round* Current();   ///< null when none was rolled
     static void SetCurrent(const Round& round);
     static void ClearCurrent();
 
@@ -39,9 +39,9 @@ public:
     static bool Known(std::string_view map);
 
     // ---- the daily operation ----
-    static std::string Today();                 ///< local date, "yyyy-MM-dd"
-    static bool DailyPaid();                    ///< today's daily first-clear was paid
-    static int32_t DailySeed();                 ///< in [1, 2147483000], from the local date
+    static std::string Today();   ///< local date, "yyyy-MM-dd"
+    static bool DailyPaid();      ///< today's daily first-clear was paid
+    static int32_t DailySeed();   ///< in [1, 2147483000], from the local date
     static int32_t DailySeedFor(int year, int month, int day);
     /// A house the player has cleared, picked by the daily seed; null for none.
     static const MissionInfo* DailyMission(const MissionCatalog* catalog);
@@ -57,7 +57,7 @@ public:
     static bool Indoor(const MapRuntime& map, glm::vec3 p);
 
     // ---- rules and texts ----
-    float Multiplier() const;                   ///< reward factor of the situation
+    float Multiplier() const;   ///< reward factor of the situation
     int32_t BonusCredits() const;
     std::string SituationName() const { return Name(situation); }
     std::string SituationLine() const;
@@ -68,9 +68,9 @@ public:
     static std::string Name(Situation situation);
     static const char* EnumName(Situation situation);   ///< "HostageClock", as logged
     static const char* EnumName(BonusGoal bonus);
-    static float ClockSeconds();                 ///< hostage clock length at the stored difficulty
-    static float ReinforceDelay();               ///< s from the first shot to reinforcements
-    static int32_t ReinforceCount();             ///< hostiles per reinforcement
+    static float ClockSeconds();       ///< hostage clock length at the stored difficulty
+    static float ReinforceDelay();     ///< s from the first shot to reinforcements
+    static int32_t ReinforceCount();   ///< hostiles per reinforcement
     static float ClockSeconds(int32_t difficulty);
     static float ReinforceDelay(int32_t difficulty);
     static int32_t ReinforceCount(int32_t difficulty);
@@ -81,9 +81,9 @@ public:
     /// `seed` plus a purpose's offset, wrapping like 32-bit arithmetic.
     static int32_t Offset(int32_t seed, int32_t offset);
 
-    std::string map;            ///< the map id
+    std::string map;   ///< the map id
     int32_t seed = 0;
-    bool shuffled = false;      ///< false: the authored layout, Standard, no bonus
+    bool shuffled = false;   ///< false: the authored layout, Standard, no bonus
     Situation situation = Situation::Standard;
     BonusGoal bonus = BonusGoal::None;
     bool daily = false;

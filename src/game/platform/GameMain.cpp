@@ -7,6 +7,10 @@
 #include "engine/input/Input.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Time.h"
+#include "engine/render/Camera.h"
+#include "game/core/GameBootstrap.h"
+#include "game/world/HouseBehaviours.h"
+#include "game/world/HouseLoader.h"
 
 namespace {
 // The start screen until the lobby exists: the frame's colour answers the player's input,
@@ -53,6 +57,10 @@ AppConfig GameMain::Config() {
             if (name != "Start") return false;
             build.Step([](Scene& scene) { scene.CreateNode("Start")->AddComponent<StartScreen>(); });
             return true;
+        });
+        HouseLoader::Register();
+        HouseBehaviours::SetBootstrap("GameBootstrap", [](Node& node, Camera& camera) {
+            node.AddComponent<GameBootstrap>()->mainCamera = &camera;
         });
     };
     return config;

@@ -11,9 +11,9 @@
 #include "game/progression/Economy.h"
 
 struct BadgeDef {
-    std::string id;                          ///< stored in the profile
+    std::string id;   ///< stored in the profile
     std::string en, ko;
-    std::string noteEn, noteKo;              ///< the rule in words
+    std::string noteEn, noteKo;   ///< the rule in words
     bool (*earned)(const MissionSummary&) = nullptr;
 
     std::string Name() const;
@@ -22,7 +22,7 @@ struct BadgeDef {
 
 struct BadgeAward {
     const BadgeDef* badge = nullptr;
-    int32_t count = 0;                       ///< after this award
+    int32_t count = 0;   ///< after this award
     bool levelledUp = false;
 };
 
@@ -31,10 +31,10 @@ public:
     /// In icon order.
     static const std::array<BadgeDef, 10>& All();
 
-    static int32_t Level(int32_t count);           ///< 0 for none, then 1..5
-    static std::string Progress(int32_t count);    ///< "7/10", "38/40", or the count from 40 on
-    static int32_t Count(std::string_view id);     ///< the profile's count; 0 when never earned
-    static int32_t IndexOf(const BadgeDef* badge); ///< −1 when not one of All()
+    static int32_t Level(int32_t count);             ///< 0 for none, then 1..5
+    static std::string Progress(int32_t count);      ///< "7/10", "38/40", or the count from 40 on
+    static int32_t Count(std::string_view id);       ///< the profile's count; 0 when never earned
+    static int32_t IndexOf(const BadgeDef* badge);   ///< −1 when not one of All()
     /// Counts every badge this cleared mission earns into the profile (not saved).
     static std::vector<BadgeAward> Award(const MissionSummary& s);
 };

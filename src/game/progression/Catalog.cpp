@@ -15,7 +15,7 @@ ItemDef Beam(const char* id, int index, const char* en, const char* ko, int pric
 ItemDef Plain(const char* id, ItemKind kind, int index, const char* en, const char* ko, int price) {
     return {id, kind, index, en, ko, price, {}, glm::vec4(0), false};
 }
-}  // namespace
+}   // namespace
 
 std::string ItemDef::Name() const { return Loc::T(en, ko); }
 
@@ -64,8 +64,8 @@ const std::array<ItemDef, 24>& Catalog::Items() {
 
 const std::array<GunDef, 5>& Catalog::Guns() {
     auto gun = [](const char* id, GunKind kind, float interval, float damage, int pellets, float spread,
-                  float moveSpread, int mag, int reserve, float reload, float noise, int burst, float speed,
-                  float kick, float pitch, float volume) {
+                  float moveSpread, int mag, int reserve, float reload, float noise, int burst, float speed, float kick,
+                  float pitch, float volume) {
         GunDef g;
         g.id = id;
         g.kind = kind;
@@ -118,11 +118,11 @@ const ItemDef* Catalog::Item(std::string_view id) {
 const ItemDef& Catalog::Default(ItemKind kind) {
     const char* id = "laser.red";
     switch (kind) {
-        case ItemKind::Outfit: id = "outfit.night"; break;
-        case ItemKind::Finish: id = "finish.standard"; break;
-        case ItemKind::Laser: id = "laser.red"; break;
-        case ItemKind::Weapon: id = "gun.carbine"; break;
-        case ItemKind::Muzzle: id = "muzzle.open"; break;
+    case ItemKind::Outfit: id = "outfit.night"; break;
+    case ItemKind::Finish: id = "finish.standard"; break;
+    case ItemKind::Laser: id = "laser.red"; break;
+    case ItemKind::Weapon: id = "gun.carbine"; break;
+    case ItemKind::Muzzle: id = "muzzle.open"; break;
     }
     return *Item(id);
 }

@@ -12,11 +12,11 @@ float Economy::DifficultyMultiplier(int32_t difficulty) {
 
 std::string Economy::RatingLetter(int32_t rating) {
     switch (rating) {
-        case 1: return "C";
-        case 2: return "B";
-        case 3: return "A";
-        case 4: return "S";
-        default: return "-";
+    case 1: return "C";
+    case 2: return "B";
+    case 3: return "A";
+    case 4: return "S";
+    default: return "-";
     }
 }
 
@@ -128,11 +128,11 @@ void Economy::Equip(const ItemDef* item) {
     if (!item || !Profile::Owns(item->id)) return;
     ProfileData& p = Profile::Data();
     switch (item->kind) {
-        case ItemKind::Outfit: p.outfit = item->id; break;
-        case ItemKind::Finish: p.finish = item->id; break;
-        case ItemKind::Weapon: p.weapon = item->id; break;
-        case ItemKind::Muzzle: p.muzzle = item->id; break;
-        default: p.laser = item->id; break;
+    case ItemKind::Outfit: p.outfit = item->id; break;
+    case ItemKind::Finish: p.finish = item->id; break;
+    case ItemKind::Weapon: p.weapon = item->id; break;
+    case ItemKind::Muzzle: p.muzzle = item->id; break;
+    default: p.laser = item->id; break;
     }
     Profile::Save();
 }

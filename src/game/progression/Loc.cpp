@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Resources.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/ui/Font.h"
 #include "game/world/MapRuntime.h"
 
 namespace {
@@ -91,6 +92,7 @@ std::string ShortestDouble(double v, bool single) {
 std::string Custom(double v, std::string_view pattern) {
     size_t first = pattern.find_first_of("0#.,");
     size_t last = pattern.find_last_of("0#.,");
+    if (first == std::string_view::npos) return std::string(pattern);   // all literal text
     std::string prefix(pattern.substr(0, first)), suffix(pattern.substr(last + 1));
     std::string_view body = pattern.substr(first, last - first + 1);
     size_t dot = body.find('.');
@@ -99,7 +101,9 @@ std::string Custom(double v, std::string_view pattern) {
     int minInt = static_cast<int>(std::count(intPart.begin(), intPart.end(), '0'));
     bool grouped = intPart.find(',') != std::string_view::npos && intPart.find_last_of("0#") > intPart.find(',');
     int minFrac = static_cast<int>(std::count(fracPart.begin(), fracPart.end(), '0'));
-    int maxFrac = minFrac + static_cast<int>(std::count(fracPart.begin(), fracPart.end(), '#'));
+    int maxFrac = std::min(99, minFrac + static_cast<int>(std::count(fracPart.begin(), fracPart.end(), '#')));
+    minFrac = std::min(minFrac, maxFrac);
+    minInt = std::min(minInt, 99);
     std::string integer, fraction;
     FixedDigits(v, maxFrac, integer, fraction);
     while (static_cast<int>(fraction.size()) > minFrac && fraction.back() == '0') fraction.pop_back();
@@ -118,72 +122,72 @@ std::string FormatNumber(double v, bool integral, bool single, std::string_view 
     }
     char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(format[0])));
     std::string_view rest = format.substr(1);
-    bool standard = std::string_view("FNDXGEP").find(kind) != std::string_view::npos &&
-                    rest.size() <= 2 && std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; });
+    bool standard = std::string_view("FNDXGEP").find(kind) != std::string_view::npos && rest.size() <= 2 &&
+                    std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!standard) return Custom(v, format);
     int precision = rest.empty() ? -1 : std::atoi(std::string(rest).c_str());
     if (std::isnan(v) || std::isinf(v)) return ShortestDouble(v, single);
     switch (kind) {
-        case 'F':
-        case 'N':
-        case 'P': {
-            if (kind == 'P') v *= 100;
-            int decimals = precision < 0 ? 2 : precision;
-            std::string integer, fraction;
-            FixedDigits(v, decimals, integer, fraction);
-            std::string out = kind == 'F' ? integer : Group(integer);
-            if (!fraction.empty()) out += "." + fraction;
-            if (v < 0 && !AllZero(integer, fraction)) out.insert(out.begin(), '-');
-            return kind == 'P' ? out + " %" : out;
+    case 'F':
+    case 'N':
+    case 'P': {
+        if (kind == 'P') v *= 100;
+        int decimals = precision < 0 ? 2 : precision;
+        std::string integer, fraction;
+        FixedDigits(v, decimals, integer, fraction);
+        std::string out = kind == 'F' ? integer : Group(integer);
+        if (!fraction.empty()) out += "." + fraction;
+        if (v < 0 && !AllZero(integer, fraction)) out.insert(out.begin(), '-');
+        return kind == 'P' ? out + " %" : out;
+    }
+    case 'D':
+        if (integral) {
+            auto i = static_cast<int64_t>(v);
+            std::string digits = std::to_string(i < 0 ? -i : i);
+            while (static_cast<int>(digits.size()) < precision) digits.insert(digits.begin(), '0');
+            return (i < 0 ? "-" : "") + digits;
         }
-        case 'D':
-            if (integral) {
-                auto i = static_cast<int64_t>(v);
-                std::string digits = std::to_string(i < 0 ? -i : i);
-                while (static_cast<int>(digits.size()) < precision) digits.insert(digits.begin(), '0');
-                return (i < 0 ? "-" : "") + digits;
-            }
-            break;
-        case 'X':
-            if (integral) {
-                auto i = static_cast<int64_t>(v);
-                // Negative values show their two's complement at the width they fit.
-                std::string hex = i < 0 && i >= INT32_MIN ? fmt::format("{:X}", static_cast<uint32_t>(i))
-                                                          : fmt::format("{:X}", static_cast<uint64_t>(i));
-                if (format[0] == 'x')
-                    for (char& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                while (static_cast<int>(hex.size()) < precision) hex.insert(hex.begin(), '0');
-                return hex;
-            }
-            break;
-        default:
-            break;
+        break;
+    case 'X':
+        if (integral) {
+            auto i = static_cast<int64_t>(v);
+            // Negative values show their two's complement at the width they fit.
+            std::string hex = i < 0 && i >= INT32_MIN ? fmt::format("{:X}", static_cast<uint32_t>(i))
+                                                      : fmt::format("{:X}", static_cast<uint64_t>(i));
+            if (format[0] == 'x')
+                for (char& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            while (static_cast<int>(hex.size()) < precision) hex.insert(hex.begin(), '0');
+            return hex;
+        }
+        break;
+    default: break;
     }
     return integral ? fmt::format("{}", static_cast<int64_t>(v)) : ShortestDouble(v, single);
 }
-}  // namespace
+}   // namespace
 
 std::string LocArg::Text(std::string_view format) const {
     return std::visit(
         [format](const auto& v) -> std::string {
             using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, bool>) return v ? "True" : "False";
-            else if constexpr (std::is_same_v<V, std::string>) return v;
+            if constexpr (std::is_same_v<V, bool>)
+                return v ? "True" : "False";
+            else if constexpr (std::is_same_v<V, std::string>)
+                return v;
             else if constexpr (std::is_same_v<V, int64_t>) {
                 if (format.empty()) return fmt::format("{}", v);
                 return FormatNumber(static_cast<double>(v), true, false, format);
-            } else return FormatNumber(v, false, std::is_same_v<V, float>, format);
+            } else
+                return FormatNumber(v, false, std::is_same_v<V, float>, format);
         },
         value_);
 }
 
 const std::vector<Loc::Language>& Loc::All() {
     static const std::vector<Language> all = {
-        {"en", "English"},       {"ko", "한국어"},      {"ja", "日本語"},
-        {"zh-Hans", "简体中文"}, {"zh-Hant", "繁體中文"}, {"es", "Español"},
-        {"pt", "Português"},     {"ru", "Русский"},     {"tr", "Türkçe"},
-        {"id", "Bahasa Indonesia"}, {"th", "ไทย"},      {"vi", "Tiếng Việt"},
-        {"de", "Deutsch"},       {"fr", "Français"},
+        {"en", "English"}, {"ko", "한국어"},     {"ja", "日本語"},  {"zh-Hans", "简体中文"}, {"zh-Hant", "繁體中文"},
+        {"es", "Español"}, {"pt", "Português"},  {"ru", "Русский"}, {"tr", "Türkçe"},        {"id", "Bahasa Indonesia"},
+        {"th", "ไทย"},     {"vi", "Tiếng Việt"}, {"de", "Deutsch"}, {"fr", "Français"},
     };
     return all;
 }
@@ -414,4 +418,38 @@ bool Loc::Wide() {
 const Loc::Table* Loc::CurrentTable() {
     LocState& s = State();
     return s.table ? &*s.table : nullptr;
+}
+
+LocFonts LocFonts::Installed() {
+    LocFonts f;
+    f.display = ::Font::ForRole(FontRole::Display);
+    f.body = ::Font::ForRole(FontRole::Body);
+    f.mono = ::Font::ForRole(FontRole::Mono);
+    f.korean = ::Font::ForScript(FontScript::Korean);
+    f.japanese = ::Font::ForScript(FontScript::Japanese);
+    f.chineseSimplified = ::Font::ForScript(FontScript::ChineseSimplified);
+    f.chineseTraditional = ::Font::ForScript(FontScript::ChineseTraditional);
+    f.thai = ::Font::ForScript(FontScript::Thai);
+    return f;
+}
+
+std::vector<Font*> Loc::FallbackOrder(const LocFonts& fonts) {
+    const std::string& code = Code();
+    Font* own = code == "ja"        ? fonts.japanese
+                : code == "zh-Hans" ? fonts.chineseSimplified
+                : code == "zh-Hant" ? fonts.chineseTraditional
+                : code == "th"      ? fonts.thai
+                                    : nullptr;
+    std::vector<Font*> list;
+    for (Font* f : {own, fonts.korean, fonts.japanese, fonts.chineseSimplified, fonts.chineseTraditional, fonts.thai})
+        if (f && !f->Missing() && std::find(list.begin(), list.end(), f) == list.end()) list.push_back(f);
+    return list;
+}
+
+void Loc::ApplyFonts(const LocFonts& fonts) {
+    ::Font::SetDefaultLanguage(Code());
+    std::vector<Font*> list = FallbackOrder(fonts);
+    if (list.empty()) return;
+    for (Font* f : {fonts.display, fonts.body, fonts.mono})
+        if (f) f->SetFallbacks(list);
 }

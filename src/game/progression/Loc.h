@@ -20,6 +20,23 @@
 #include <vector>
 
 struct RoomInfo;
+class Font;
+
+/// The fonts the language's fallbacks are made of: the game's three text fonts and the five
+/// script faces. A null entry is a font the asset record does not have.
+struct LocFonts {
+    Font* display = nullptr;
+    Font* body = nullptr;
+    Font* mono = nullptr;
+    Font* korean = nullptr;
+    Font* japanese = nullptr;
+    Font* chineseSimplified = nullptr;
+    Font* chineseTraditional = nullptr;
+    Font* thai = nullptr;
+
+    /// The engine's faces for each role and script (what the asset record holds).
+    static LocFonts Installed();
+};
 
 /// One argument of a composite format ("{0}", "{1:N0}", "{0,6}"), formatted in the invariant
 /// culture: integers as digits, floating values in their shortest round-trip form.
@@ -73,6 +90,14 @@ public:
     static std::string CodeForTag(std::string_view tag);
     static std::string NameOf(std::string_view code);   ///< `code` itself when unknown
     static std::string Unescape(std::string_view s);
+
+    /// Gives the display, body and mono fonts the fallbacks of the current language: its own
+    /// script face first (ja, zh-Hans, zh-Hant, th), then Korean, Japanese, Simplified and
+    /// Traditional Chinese and Thai, each once, skipping missing ones. The three fonts stay
+    /// primary. Text is shaped in the current language from then on.
+    static void ApplyFonts(const LocFonts& fonts);
+    /// The fallback order ApplyFonts installs, for the current language.
+    static std::vector<Font*> FallbackOrder(const LocFonts& fonts);
 
     static const std::string& Code();
     static bool Korean();

@@ -25,8 +25,10 @@ struct Fields {
     }
     void String(const char* key, std::string& out) const {
         if (const json* v = Find(key)) {
-            if (v->is_string()) out = v->get<std::string>();
-            else Bad(key, "a text");
+            if (v->is_string())
+                out = v->get<std::string>();
+            else
+                Bad(key, "a text");
         }
     }
     void Int(const char* key, int32_t& out) const {
@@ -34,7 +36,8 @@ struct Fields {
             if (v->is_number_integer() && v->get<int64_t>() >= 0 &&
                 v->get<int64_t>() <= std::numeric_limits<int32_t>::max())
                 out = static_cast<int32_t>(v->get<int64_t>());
-            else Bad(key, "a whole number");
+            else
+                Bad(key, "a whole number");
         }
     }
 };
@@ -61,7 +64,7 @@ bool ReadRect(const json& v, PlanRect& r) {
     r = {f[0], f[1], f[2], f[3]};
     return true;
 }
-}  // namespace
+}   // namespace
 
 std::string MissionInfo::Name() const { return Loc::T(nameEn, nameKo); }
 std::string MissionInfo::Place() const { return Loc::T(placeEn, placeKo); }
@@ -114,7 +117,8 @@ std::optional<MissionCatalog> MissionCatalog::Parse(std::string_view text, std::
         f.Int("hostages", m.hostages);
         f.Int("rooms", m.rooms);
         if (const json* plan = f.Find("plan")) {
-            if (!plan->is_array()) f.Bad("plan", "a list of rooms");
+            if (!plan->is_array())
+                f.Bad("plan", "a list of rooms");
             else
                 for (size_t r = 0; r < plan->size(); ++r) {
                     const json& room = (*plan)[r];
@@ -126,8 +130,11 @@ std::optional<MissionCatalog> MissionCatalog::Parse(std::string_view text, std::
                     PlanRoom pr;
                     for (size_t k = 0; k < rects->size(); ++k) {
                         PlanRect rect;
-                        if (ReadRect((*rects)[k], rect)) pr.rects.push_back(rect);
-                        else QB_WARN("Missions", "{}: {}.plan[{}].rects[{}] is not a rectangle; skipped", source, at, r, k);
+                        if (ReadRect((*rects)[k], rect))
+                            pr.rects.push_back(rect);
+                        else
+                            QB_WARN("Missions", "{}: {}.plan[{}].rects[{}] is not a rectangle; skipped", source, at, r,
+                                    k);
                     }
                     m.plan.push_back(std::move(pr));
                 }

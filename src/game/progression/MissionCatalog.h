@@ -24,8 +24,8 @@ struct PlanRoom {
 };
 
 struct MissionInfo {
-    std::string id;        ///< equals the map id of its scene
-    std::string scene;     ///< the scene to load
+    std::string id;      ///< equals the map id of its scene
+    std::string scene;   ///< the scene to load
     std::string nameEn, nameKo;
     std::string placeEn, placeKo;
     std::string briefEn, briefKo;   ///< may be empty
@@ -34,7 +34,7 @@ struct MissionInfo {
     int32_t rooms = 0;
     std::vector<PlanRoom> plan;
 
-    std::string Name() const;    ///< localised
+    std::string Name() const;   ///< localised
     std::string Place() const;
     std::string Brief() const;
 };

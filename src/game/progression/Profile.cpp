@@ -42,9 +42,12 @@ public:
                                                                            : static_cast<I>(u);
         } else if (v->is_number_float() && std::trunc(v->get<double>()) == v->get<double>()) {
             double d = v->get<double>();
-            if (d >= 9.2e18) out = std::numeric_limits<I>::max();
-            else if (d <= -9.2e18) out = std::numeric_limits<I>::min();
-            else out = Clamp<I>(static_cast<int64_t>(d));
+            if (d >= 9.2e18)
+                out = std::numeric_limits<I>::max();
+            else if (d <= -9.2e18)
+                out = std::numeric_limits<I>::min();
+            else
+                out = Clamp<I>(static_cast<int64_t>(d));
         } else {
             Ignore(key);
         }
@@ -52,20 +55,26 @@ public:
     void Float(const char* key, float& out) {
         const json* v = Find(key);
         if (!v) return;
-        if (v->is_number()) out = static_cast<float>(v->get<double>());
-        else Ignore(key);
+        if (v->is_number())
+            out = static_cast<float>(v->get<double>());
+        else
+            Ignore(key);
     }
     void Bool(const char* key, bool& out) {
         const json* v = Find(key);
         if (!v) return;
-        if (v->is_boolean()) out = v->get<bool>();
-        else Ignore(key);
+        if (v->is_boolean())
+            out = v->get<bool>();
+        else
+            Ignore(key);
     }
     void String(const char* key, std::string& out) {
         const json* v = Find(key);
         if (!v) return;
-        if (v->is_string()) out = v->get<std::string>();
-        else Ignore(key);
+        if (v->is_string())
+            out = v->get<std::string>();
+        else
+            Ignore(key);
     }
     /// Each element of an array through `read`, which returns false for one it cannot use.
     template <typename T, typename F>
@@ -79,8 +88,10 @@ public:
         out.clear();
         for (size_t i = 0; i < v->size(); ++i) {
             T item{};
-            if (read((*v)[i], item, fmt::format("{}{}[{}]", prefix_, key, i))) out.push_back(std::move(item));
-            else if (ignored_) ignored_->push_back(fmt::format("{}{}[{}]", prefix_, key, i));
+            if (read((*v)[i], item, fmt::format("{}{}[{}]", prefix_, key, i)))
+                out.push_back(std::move(item));
+            else if (ignored_)
+                ignored_->push_back(fmt::format("{}{}[{}]", prefix_, key, i));
         }
     }
     std::vector<std::string>* Ignored() const { return ignored_; }
@@ -161,7 +172,7 @@ double Shortest(float v) {
 }
 
 bool Probe(Profile::SaveStep step) { return !Profile::saveProbe || Profile::saveProbe(step); }
-}  // namespace
+}   // namespace
 
 std::string Profile::ToJson(const ProfileData& d) {
     ordered root;
@@ -272,9 +283,9 @@ void Profile::Sanitize() {
         std::string* field;
         ItemKind kind;
     };
-    for (auto [field, kind] : {Slot{&d.outfit, ItemKind::Outfit}, Slot{&d.finish, ItemKind::Finish},
-                               Slot{&d.laser, ItemKind::Laser}, Slot{&d.weapon, ItemKind::Weapon},
-                               Slot{&d.muzzle, ItemKind::Muzzle}}) {
+    for (auto [field, kind] :
+         {Slot{&d.outfit, ItemKind::Outfit}, Slot{&d.finish, ItemKind::Finish}, Slot{&d.laser, ItemKind::Laser},
+          Slot{&d.weapon, ItemKind::Weapon}, Slot{&d.muzzle, ItemKind::Muzzle}}) {
         const ItemDef* item = Catalog::Item(*field);
         if (!item || item->kind != kind || !Owns(*field)) *field = Catalog::Default(kind).id;
     }
@@ -318,11 +329,11 @@ bool Profile::Owns(std::string_view id) {
 const std::string& Profile::Equipped(ItemKind kind) {
     ProfileData& d = Data();
     switch (kind) {
-        case ItemKind::Outfit: return d.outfit;
-        case ItemKind::Finish: return d.finish;
-        case ItemKind::Weapon: return d.weapon;
-        case ItemKind::Muzzle: return d.muzzle;
-        default: return d.laser;
+    case ItemKind::Outfit: return d.outfit;
+    case ItemKind::Finish: return d.finish;
+    case ItemKind::Weapon: return d.weapon;
+    case ItemKind::Muzzle: return d.muzzle;
+    default: return d.laser;
     }
 }
 

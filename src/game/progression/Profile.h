@@ -19,10 +19,10 @@
 #include "game/progression/Catalog.h"
 
 struct MissionRecord {
-    std::string map;             ///< mission id
-    int32_t difficulty = 0;      ///< 0..2
-    int32_t bestRating = 0;      ///< 0..4
-    float bestTime = 0;          ///< s; 0 = none
+    std::string map;          ///< mission id
+    int32_t difficulty = 0;   ///< 0..2
+    int32_t bestRating = 0;   ///< 0..4
+    float bestTime = 0;       ///< s; 0 = none
     int32_t clears = 0;
 };
 
@@ -52,22 +52,22 @@ struct ProfileData {
     int32_t shots = 0;
     int32_t hits = 0;
     float playSeconds = 0;
-    std::string dailyDate;            ///< "yyyy-MM-dd" the daily counters belong to
+    std::string dailyDate;   ///< "yyyy-MM-dd" the daily counters belong to
     bool dailyFree = false;
-    int32_t dailyAds = 0;             ///< 0..3
-    std::string dailyOp;              ///< last day the daily op paid double
+    int32_t dailyAds = 0;   ///< 0..3
+    std::string dailyOp;    ///< last day the daily op paid double
 };
 
 class Profile {
 public:
-    static ProfileData& Data();          ///< loads on first access
+    static ProfileData& Data();   ///< loads on first access
     static int32_t Rank();
     static std::string PathOf(std::string_view file);
 
-    static void Load();                  ///< (re)reads the files: main, then backup, else new
+    static void Load();   ///< (re)reads the files: main, then backup, else new
     static void Sanitize();
-    static void Save();                  ///< writes the file, then raises Changed (also on failure)
-    static void Forget();                ///< drops the loaded data; the next access loads again
+    static void Save();     ///< writes the file, then raises Changed (also on failure)
+    static void Forget();   ///< drops the loaded data; the next access loads again
 
     static bool Owns(std::string_view id);
     static const std::string& Equipped(ItemKind kind);
@@ -75,11 +75,11 @@ public:
     /// The record of (map, difficulty); created when missing and `create`. The pointer lives
     /// until the next record is created.
     static MissionRecord* Record(std::string_view map, int32_t difficulty, bool create);
-    static void TouchDaily();            ///< a new local day resets the daily counters
+    static void TouchDaily();   ///< a new local day resets the daily counters
 
     /// Today's local date, "yyyy-MM-dd".
     static std::string Today();
-    static LocalDate TodayDate();        ///< the device's calendar, or `todaySource`
+    static LocalDate TodayDate();   ///< the device's calendar, or `todaySource`
     static std::string FormatDate(LocalDate date);
 
     static inline Event<> Changed;

@@ -2,11 +2,11 @@
 
 #include <glm/geometric.hpp>
 
+#include "FixtureHouse.h"
 #include "game/core/Deployment.h"
 #include "game/core/Round.h"
 #include "game/world/DoorController.h"
 #include "support/TestSupport.h"
-#include "FixtureHouse.h"
 
 namespace {
 Round Shuffled(int seed) { return Round::FromSeed("fixture", seed, true); }
@@ -29,7 +29,7 @@ protected:
     std::vector<EnemySpawn> enemies;
     std::vector<HostageSpawn> hostages;
 };
-}  // namespace
+}   // namespace
 
 TEST_F(DeploymentTest, UnshuffledRoundUsesTheAuthoredSpawns) {
     enemies.resize(9);

@@ -58,6 +58,7 @@ struct HouseBuilder {
         n->SetLocalPosition(hinge);
         n->SetLocalEuler({0, yaw, 0});
         auto* d = n->AddComponent<DoorController>();
+        d->width = 0.9f;
         d->exterior = exterior;
         d->locked = locked;
         map->doors.push_back(d);
@@ -136,10 +137,9 @@ inline MapRuntime* BuildHouse(Scene& scene) {
         e.post = post;
         return e;
     };
-    map->enemies = {enemy({7, 0, 2}, EnemyKind::Rifle, EnemyPost::Stand),
-                    enemy({13, 0, 2}, EnemyKind::Pistol, EnemyPost::Patrol),
-                    enemy({13, 0, 10}, EnemyKind::Shotgun, EnemyPost::Sit),
-                    enemy({18, 0, 8}, EnemyKind::Rifle, EnemyPost::Ambush)};
+    map->enemies = {
+        enemy({7, 0, 2}, EnemyKind::Rifle, EnemyPost::Stand), enemy({13, 0, 2}, EnemyKind::Pistol, EnemyPost::Patrol),
+        enemy({13, 0, 10}, EnemyKind::Shotgun, EnemyPost::Sit), enemy({18, 0, 8}, EnemyKind::Rifle, EnemyPost::Ambush)};
     map->enemies[1].route = {{12, 0, 2}, {14, 0, 4}};
     map->hostages = {{{12, 0, 11}, 180}};
     map->reinforce = {{1, 0, 1}};
@@ -147,4 +147,4 @@ inline MapRuntime* BuildHouse(Scene& scene) {
     return map;
 }
 
-}  // namespace fixture
+}   // namespace fixture

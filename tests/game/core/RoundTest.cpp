@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "../progression/ScopedEnv.h"
+#include "FixtureHouse.h"
 #include "engine/core/Random.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/core/Round.h"
@@ -10,14 +12,13 @@
 #include "game/progression/MissionCatalog.h"
 #include "game/progression/Profile.h"
 #include "support/TestSupport.h"
-#include "FixtureHouse.h"
 
 namespace {
 class RoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("QB_DATA_DIR", data.Path().c_str(), 1);
-        setenv("QB_CONFIG_DIR", data.Path().c_str(), 1);
+        dataEnv.emplace("QB_DATA_DIR", data.Path());
+        configEnv.emplace("QB_CONFIG_DIR", data.Path());
         SettingsStore::Reload();
         Profile::Forget();
         Profile::todaySource = [this] { return today; };
@@ -29,20 +30,19 @@ protected:
         Round::ClearCurrent();
         Profile::todaySource = nullptr;
         Profile::Forget();
-        unsetenv("QB_DATA_DIR");
-        unsetenv("QB_CONFIG_DIR");
+        dataEnv.reset();
+        configEnv.reset();
         SettingsStore::Reload();
     }
-    static void Clear(const std::string& id, int difficulty = 1) {
-        Profile::Record(id, difficulty, true)->clears = 1;
-    }
+    static void Clear(const std::string& id, int difficulty = 1) { Profile::Record(id, difficulty, true)->clears = 1; }
 
     TempDir data;
+    std::optional<ScopedEnv> dataEnv, configEnv;
     Scene scene{"Round"};
     MapRuntime* map = nullptr;
     LocalDate today{2024, 3, 5};
 };
-}  // namespace
+}   // namespace
 
 TEST_F(RoundTest, NeverClearedHousePlaysUnshuffled) {
     LogCapture log;
@@ -189,8 +189,15 @@ TEST_F(RoundTest, ClockRoundsHalvesToEven) {
         float seconds;
         const char* text;
     };
-    for (auto [s, text] : {Case{59.5f, "1:00"}, {58.5f, "0:58"}, {0, "0:00"}, {65, "1:05"}, {120, "2:00"},
-                           {600, "10:00"}, {0.5f, "0:00"}, {1.5f, "0:02"}, {-5, "-0:05"}})
+    for (auto [s, text] : {Case{59.5f, "1:00"},
+                           {58.5f, "0:58"},
+                           {0, "0:00"},
+                           {65, "1:05"},
+                           {120, "2:00"},
+                           {600, "10:00"},
+                           {0.5f, "0:00"},
+                           {1.5f, "0:02"},
+                           {-5, "-0:05"}})
         EXPECT_EQ(Round::Clock(s), text) << s;
 }
 

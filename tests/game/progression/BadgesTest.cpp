@@ -1,5 +1,5 @@
-#include "ProgressionFixture.h"
 #include "game/progression/Badges.h"
+#include "ProgressionFixture.h"
 
 namespace {
 // A clear that meets no rule: slow, hit, with the carbine, no arrests, few shots.
@@ -20,7 +20,7 @@ std::vector<std::string> Ids(const std::vector<BadgeAward>& awards) {
     for (const auto& a : awards) ids.push_back(a.badge->id);
     return ids;
 }
-}  // namespace
+}   // namespace
 
 TEST_F(ProgressionTest, EachRuleEarnsItsBadge) {
     struct Case {
@@ -85,9 +85,15 @@ TEST_F(ProgressionTest, LevelsRiseEveryTenAwards) {
         int count, level;
         const char* progress;
     };
-    for (auto [count, level, progress] : {Case{0, 0, "0/0"}, {-3, 0, "-3/0"}, {1, 1, "1/10"}, {9, 1, "9/10"},
-                                         {10, 2, "10/20"}, {15, 2, "15/20"}, {39, 4, "39/40"}, {40, 5, "40"},
-                                         {120, 5, "120"}}) {
+    for (auto [count, level, progress] : {Case{0, 0, "0/0"},
+                                          {-3, 0, "-3/0"},
+                                          {1, 1, "1/10"},
+                                          {9, 1, "9/10"},
+                                          {10, 2, "10/20"},
+                                          {15, 2, "15/20"},
+                                          {39, 4, "39/40"},
+                                          {40, 5, "40"},
+                                          {120, 5, "120"}}) {
         EXPECT_EQ(Badges::Level(count), level) << count;
         EXPECT_EQ(Badges::Progress(count), progress) << count;
     }

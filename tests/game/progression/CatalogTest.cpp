@@ -1,6 +1,6 @@
+#include "game/progression/Catalog.h"
 #include "ProgressionFixture.h"
 #include "engine/scene/Resources.h"
-#include "game/progression/Catalog.h"
 #include "game/progression/MissionCatalog.h"
 
 TEST_F(ProgressionTest, ItemsAndDefaults) {
@@ -17,9 +17,12 @@ TEST_F(ProgressionTest, ItemsAndDefaults) {
         ItemKind kind;
         const char* id;
     };
-    for (auto [kind, id] : {Case{ItemKind::Outfit, "outfit.night"}, {ItemKind::Finish, "finish.standard"},
-                            {ItemKind::Laser, "laser.red"}, {ItemKind::Weapon, "gun.carbine"},
-                            {ItemKind::Muzzle, "muzzle.open"}, {static_cast<ItemKind>(7), "laser.red"}})
+    for (auto [kind, id] : {Case{ItemKind::Outfit, "outfit.night"},
+                            {ItemKind::Finish, "finish.standard"},
+                            {ItemKind::Laser, "laser.red"},
+                            {ItemKind::Weapon, "gun.carbine"},
+                            {ItemKind::Muzzle, "muzzle.open"},
+                            {static_cast<ItemKind>(7), "laser.red"}})
         EXPECT_EQ(Catalog::Default(kind).id, id);
     std::vector<std::string> guns;
     for (const ItemDef* item : Catalog::OfKind(ItemKind::Weapon)) guns.push_back(item->id);
@@ -34,8 +37,11 @@ TEST_F(ProgressionTest, GunsAndRates) {
         const char* id;
         int rpm, maxReserve;
     };
-    for (auto [id, rpm, maxReserve] : {Case{"gun.carbine", 732, 150}, {"gun.pistol", 375, 90}, {"gun.smg", 923, 192},
-                                       {"gun.shotgun", 120, 56}, {"gun.battle", 500, 120}}) {
+    for (auto [id, rpm, maxReserve] : {Case{"gun.carbine", 732, 150},
+                                       {"gun.pistol", 375, 90},
+                                       {"gun.smg", 923, 192},
+                                       {"gun.shotgun", 120, 56},
+                                       {"gun.battle", 500, 120}}) {
         EXPECT_EQ(Catalog::Gun(id).id, id);
         EXPECT_EQ(Catalog::Gun(id).Rpm(), rpm) << id;
         EXPECT_EQ(Catalog::Gun(id).MaxReserve(), maxReserve) << id;
@@ -55,8 +61,8 @@ TEST_F(ProgressionTest, RankLadder) {
         int64_t xp;
         int rank;
     };
-    for (auto [xp, rank] : {Case{-5, 1}, {0, 1}, {799, 1}, {800, 2}, {2400, 3}, {36000, 10}, {979999, 49},
-                            {980000, 50}, {5000000, 50}})
+    for (auto [xp, rank] :
+         {Case{-5, 1}, {0, 1}, {799, 1}, {800, 2}, {2400, 3}, {36000, 10}, {979999, 49}, {980000, 50}, {5000000, 50}})
         EXPECT_EQ(Catalog::RankForXp(xp), rank) << xp;
     EXPECT_EQ(Catalog::XpForRank(1), 0);
     EXPECT_EQ(Catalog::XpForRank(50), 980000);
@@ -64,8 +70,8 @@ TEST_F(ProgressionTest, RankLadder) {
         int rank;
         const char* title;
     };
-    for (auto [rank, title] : {Title{0, "RECRUIT"}, {2, "RECRUIT"}, {4, "OPERATOR"}, {11, "TEAM LEADER"},
-                               {26, "LEGEND"}, {50, "LEGEND"}})
+    for (auto [rank, title] :
+         {Title{0, "RECRUIT"}, {2, "RECRUIT"}, {4, "OPERATOR"}, {11, "TEAM LEADER"}, {26, "LEGEND"}, {50, "LEGEND"}})
         EXPECT_EQ(Catalog::RankTitle(rank), title) << rank;
     Loc::Use("ko");
     EXPECT_EQ(Catalog::RankTitle(12), "돌입 전문가");

@@ -1,5 +1,5 @@
-#include "ProgressionFixture.h"
 #include "game/progression/Economy.h"
+#include "ProgressionFixture.h"
 
 namespace {
 MissionOutcome Cleared(const char* map, int difficulty, int rating) {
@@ -11,7 +11,7 @@ MissionOutcome Cleared(const char* map, int difficulty, int rating) {
     o.time = 200;
     return o;
 }
-}  // namespace
+}   // namespace
 
 TEST_F(ProgressionTest, FailedMissionPaysCombatOnlyAndIsCreditedTwice) {
     MissionOutcome o;
@@ -61,7 +61,7 @@ TEST_F(ProgressionTest, SettlePaysByTheTable) {
     halves.kills = 1;
     MissionOutcome brutal = Cleared("c", 1, 2);
     brutal.excessive = 50;
-    MissionOutcome hard = Cleared("d", 2, 9);     // rating clamped to 4 for the bonus
+    MissionOutcome hard = Cleared("d", 2, 9);   // rating clamped to 4 for the bonus
     hard.situation = 1.25f;
     hard.bonus = 150;
     hard.disarmed = 2;
@@ -134,9 +134,11 @@ TEST_F(ProgressionTest, RanksGainedPayTheirBonus) {
         int rooms;   // 3 credits each on normal: total = 3 × rooms
         int before, after, bonus;
     };
-    for (auto [xp, rooms, before, after, bonus] :
-         {Case{2400, 1, 3, 3, 0}, {4790, 4, 3, 4, 400}, {4790, 1070, 3, 5, 900}, {980000, 100, 50, 50, 0},
-          {0, 300, 1, 2, 200}}) {
+    for (auto [xp, rooms, before, after, bonus] : {Case{2400, 1, 3, 3, 0},
+                                                   {4790, 4, 3, 4, 400},
+                                                   {4790, 1070, 3, 5, 900},
+                                                   {980000, 100, 50, 50, 0},
+                                                   {0, 300, 1, 2, 200}}) {
         Fresh();
         Profile::Data().xp = xp;
         MissionOutcome o;
@@ -158,15 +160,13 @@ TEST_F(ProgressionTest, RatingRule) {
         int rating;
     };
     const Case cases[] = {
-        {true, 100, 150, 0, 10, 10, 0, 0, 4},     // 100
-        {true, 100, 150, 0, 0, 0, 0, 0, 3},       // no shot: accuracy 0, 100 − 22 = 78
-        {true, 100, 150, 0, 10, 5, 0, 0, 4},      // 89
-        {true, 230, 150, 0, 10, 10, 0, 0, 4},     // 80 exactly
-        {true, 230.1f, 150, 0, 10, 10, 0, 0, 3},
-        {true, 100, 150, 0, 10, 10, 1, 0, 2},     // 60
-        {true, 100, 150, 40, 10, 10, 0, 1, 2},    // 61
-        {true, 100, 150, 0, 4, 1, 1, 1, 1},
-        {false, 10, 150, 0, 10, 10, 0, 0, 0},
+        {true, 100, 150, 0, 10, 10, 0, 0, 4},   // 100
+        {true, 100, 150, 0, 0, 0, 0, 0, 3},     // no shot: accuracy 0, 100 − 22 = 78
+        {true, 100, 150, 0, 10, 5, 0, 0, 4},    // 89
+        {true, 230, 150, 0, 10, 10, 0, 0, 4},   // 80 exactly
+        {true, 230.1f, 150, 0, 10, 10, 0, 0, 3}, {true, 100, 150, 0, 10, 10, 1, 0, 2},   // 60
+        {true, 100, 150, 40, 10, 10, 0, 1, 2},                                           // 61
+        {true, 100, 150, 0, 4, 1, 1, 1, 1},      {false, 10, 150, 0, 10, 10, 0, 0, 0},
     };
     for (const auto& c : cases) {
         int got = Economy::Rate(c.cleared, c.elapsed, c.par, c.damage, c.shots, c.hits, c.lost, c.excessive);

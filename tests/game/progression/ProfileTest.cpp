@@ -12,7 +12,7 @@ std::string WithCredits(int64_t credits) {
     d.credits = credits;
     return Profile::ToJson(d);
 }
-}  // namespace
+}   // namespace
 
 TEST_F(ProgressionTest, FirstStartIsANewProfileAndWritesNothing) {
     ProfileData& d = Profile::Data();
@@ -87,9 +87,11 @@ TEST_F(ProgressionTest, LoadFallsBackToTheBackup) {
         {"{\"credits\": 500", "[Profile] warning: could not read profile.json: ", 77},
         {truncated.c_str(), "[Profile] warning: could not read profile.json: ", 77},
         {"not json at all", "[Profile] warning: could not read profile.json: ", 77},
-        {"[1, 2, 3]", "[Profile] warning: could not read profile.json: the text is a JSON array, not a profile object", 77},
-        {"\"text\"", "[Profile] warning: could not read profile.json: the text is a JSON string, not a profile object", 77},
-        {"", nullptr, 77},       // holds no profile: no warning
+        {"[1, 2, 3]", "[Profile] warning: could not read profile.json: the text is a JSON array, not a profile object",
+         77},
+        {"\"text\"", "[Profile] warning: could not read profile.json: the text is a JSON string, not a profile object",
+         77},
+        {"", nullptr, 77},   // holds no profile: no warning
         {"null", nullptr, 77},
         {good.c_str(), nullptr, 500},
     };
@@ -240,7 +242,7 @@ TEST_F(ProgressionTest, FailedSaveKeepsTheDataAndStillRaisesChanged) {
     std::string blocked = data.File("profile.json") + "/inside";
     if (!readOnly) {
         fs::permissions(data.Path(), fs::perms::owner_all);
-        setenv("QB_DATA_DIR", blocked.c_str(), 1);
+        dataEnv.emplace("QB_DATA_DIR", blocked);
     }
     int changed = 0;
     Profile::Changed.Add([&] { ++changed; });
@@ -251,9 +253,9 @@ TEST_F(ProgressionTest, FailedSaveKeepsTheDataAndStillRaisesChanged) {
     EXPECT_EQ(Profile::Data().credits, 6);
     EXPECT_TRUE(log.Contains("[Profile] warning: save failed: ")) << (log.Lines().empty() ? "" : log.Lines()[0]);
     fs::permissions(data.Path(), fs::perms::owner_all);
-    setenv("QB_DATA_DIR", data.Path().c_str(), 1);
+    dataEnv.emplace("QB_DATA_DIR", data.Path());
     EXPECT_EQ(Text("profile.json"), WithCredits(5));   // the file on disk is the last good save
-    Profile::Save();                                // the next change tries again
+    Profile::Save();                                   // the next change tries again
     EXPECT_EQ(Text("profile.json"), Profile::ToJson(Profile::Data()));
 }
 

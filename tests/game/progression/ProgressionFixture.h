@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 
+#include "ScopedEnv.h"
 #include "engine/storage/Files.h"
 #include "game/progression/Loc.h"
 #include "game/progression/Profile.h"
@@ -12,7 +15,7 @@
 class ProgressionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("QB_DATA_DIR", data.Path().c_str(), 1);
+        dataEnv.emplace("QB_DATA_DIR", data.Path());
         Profile::Forget();
         Profile::todaySource = [this] { return today; };
         Profile::saveProbe = nullptr;
@@ -23,17 +26,20 @@ protected:
         Profile::todaySource = nullptr;
         Profile::Changed.Clear();
         Profile::Forget();
-        unsetenv("QB_DATA_DIR");
+        dataEnv.reset();
     }
     /// No files and no profile loaded: the next access starts a new one.
     void Fresh() {
         for (const char* f : {"profile.json", "profile.bak", "profile.json.tmp"}) Files::Remove(data.File(f));
         Profile::Forget();
     }
-    void Write(const std::string& name, const std::string& text) { ASSERT_TRUE(Files::WriteSynced(data.File(name), text)); }
+    void Write(const std::string& name, const std::string& text) {
+        ASSERT_TRUE(Files::WriteSynced(data.File(name), text));
+    }
     std::string Text(const std::string& name) { return Files::Read(data.File(name)).value_or("<missing>"); }
     bool Exists(const std::string& name) { return Files::Exists(data.File(name)); }
 
     TempDir data;
+    std::optional<ScopedEnv> dataEnv;
     LocalDate today{2024, 3, 5};
 };

@@ -1,0 +1,2 @@
+// Window glass: the world shader's vertex stage.
+#include "lit.vert"

@@ -1,0 +1,3 @@
+#include "game/presentation/FxSystem.h"
+
+void FxSystem::Init(GameAssets* record) { assets = record; }
