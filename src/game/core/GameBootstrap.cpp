@@ -11,6 +11,7 @@
 #include "game/core/QualityGovernor.h"
 #include "game/core/Settings.h"
 #include "game/presentation/AudioDirector.h"
+#include "game/progression/Loc.h"
 #include "game/presentation/CameraRig.h"
 #include "game/presentation/FxSystem.h"
 #include "game/presentation/InputHub.h"
@@ -35,6 +36,7 @@ void GameBootstrap::Awake() {
 
     GameAssets* assets = GameAssets::Load();
     Game::Assets = assets;
+    if (assets) Loc::ApplyFonts(*assets);
 
     Game::Map = GetScene().FindComponent<MapRuntime>();
     QB_ASSERT(Game::Map, "a mission scene holds one map description");

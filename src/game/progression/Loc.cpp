@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/core/CommandLine.h"
+#include "game/core/GameAssets.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Resources.h"
@@ -452,4 +453,9 @@ void Loc::ApplyFonts(const LocFonts& fonts) {
     if (list.empty()) return;
     for (Font* f : {fonts.display, fonts.body, fonts.mono})
         if (f) f->SetFallbacks(list);
+}
+
+void Loc::ApplyFonts(const GameAssets& a) {
+    ApplyFonts(LocFonts{a.fontDisplay, a.fontBody, a.fontMono, a.fontKorean, a.fontJapanese, a.fontChineseSC,
+                        a.fontChineseTC, a.fontThai});
 }
