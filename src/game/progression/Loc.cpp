@@ -7,12 +7,12 @@
 #include <optional>
 
 #include "engine/core/CommandLine.h"
-#include "game/core/GameAssets.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Resources.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Font.h"
+#include "game/core/GameAssets.h"
 #include "game/world/MapRuntime.h"
 
 namespace {
