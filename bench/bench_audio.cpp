@@ -102,4 +102,4 @@ void BM_SynthesizeShotAndTail(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SynthesizeShotAndTail)->Unit(benchmark::kMillisecond);
-}  // namespace
+}   // namespace

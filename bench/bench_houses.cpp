@@ -33,4 +33,4 @@ void BuildHouseScene(benchmark::State& state) {
     }
 }
 BENCHMARK(BuildHouseScene)->Unit(benchmark::kMillisecond);
-}  // namespace
+}   // namespace

@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <memory>
 #include <glm/gtc/quaternion.hpp>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Random.h"
@@ -68,10 +68,8 @@ struct House {
         for (int room = 0; room < 12; ++room) {
             glm::vec3 corner(4.0f * (room % 4), 0, 4.0f * (room / 4));
             for (int k = 0; k < 3; ++k) {
-                glm::vec3 size(0.4f + rng.Value() * 1.2f, 0.5f + rng.Value(),
-                               0.4f + rng.Value() * 0.8f);
-                glm::vec3 at = corner + glm::vec3(0.6f + rng.Value() * 2.8f, size.y / 2,
-                                                  0.6f + rng.Value() * 2.8f);
+                glm::vec3 size(0.4f + rng.Value() * 1.2f, 0.5f + rng.Value(), 0.4f + rng.Value() * 0.8f);
+                glm::vec3 at = corner + glm::vec3(0.6f + rng.Value() * 2.8f, size.y / 2, 0.6f + rng.Value() * 2.8f);
                 Box(at, size);
             }
         }
@@ -88,8 +86,7 @@ std::vector<Probe> Probes(int n) {
     std::vector<Probe> probes;
     for (int i = 0; i < n; ++i) {
         float a = rng.Value() * 6.2831853f;
-        glm::vec3 o(0.3f + rng.Value() * 15.4f, 0.2f + rng.Value() * 1.6f,
-                    0.3f + rng.Value() * 11.4f);
+        glm::vec3 o(0.3f + rng.Value() * 15.4f, 0.2f + rng.Value() * 1.6f, 0.3f + rng.Value() * 11.4f);
         probes.push_back({o, {std::sin(a), (rng.Value() - 0.5f) * 0.1f, std::cos(a)}});
     }
     return probes;
@@ -111,7 +108,12 @@ void BM_Raycast1000(benchmark::State& state) {
     state.counters["rays_per_ms"] =
         benchmark::Counter(1000.0 * static_cast<double>(state.iterations()) / 1000.0, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Raycast1000)->Args({1, 60})->Args({0, 60})->Args({1, 5})->ArgNames({"autosync", "length"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Raycast1000)
+    ->Args({1, 60})
+    ->Args({0, 60})
+    ->Args({1, 5})
+    ->ArgNames({"autosync", "length"})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_SphereCast1000(benchmark::State& state) {
     House house;
@@ -223,4 +225,4 @@ void BM_RagdollStep(benchmark::State& state) {
     state.counters["bodies"] = static_cast<double>(state.range(0) * 11);
 }
 BENCHMARK(BM_RagdollStep)->Arg(1)->Arg(4)->ArgName("ragdolls")->Unit(benchmark::kMicrosecond);
-}  // namespace
+}   // namespace

@@ -94,7 +94,8 @@ struct Hud {
             RectTransform* g = make(safe, {0, 1}, {200.0f + i * 40, -300.0f - i * 20}, {300, 200});
             g->GetNode().AddComponent<CanvasGroup>()->alpha = 0.5f + i * 0.04f;
             for (int k = 0; k < 9; ++k, ++elements)
-                make(g, {0, 0}, {k * 30.0f, k * 12.0f}, {26, 6})->GetNode().AddComponent<Image>()->color = {1, 1, 1, 0.3f};
+                make(g, {0, 0}, {k * 30.0f, k * 12.0f}, {26, 6})->GetNode().AddComponent<Image>()->color = {1, 1, 1,
+                                                                                                            0.3f};
             ++elements;
         }
         // A masked list of 20 rows with a label each: 41 elements.
@@ -136,7 +137,8 @@ struct Hud {
             auto end = fmt::format_to_n(buf, sizeof buf - 1, "{:02}:{:02}", v / 60 % 60, v % 60).out;
             changing[i]->SetText(std::string_view(buf, static_cast<size_t>(end - buf)));
         }
-        for (size_t i = 0; i < rings.size(); ++i) rings[i]->fillAmount = static_cast<float>((frame + i * 17) % 100) / 100;
+        for (size_t i = 0; i < rings.size(); ++i)
+            rings[i]->fillAmount = static_cast<float>((frame + i * 17) % 100) / 100;
         UiSystem::Render(Screen::width, Screen::height);
     }
 };
@@ -175,4 +177,4 @@ void BM_ShapeLabel(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ShapeLabel)->Unit(benchmark::kMicrosecond);
-}  // namespace
+}   // namespace

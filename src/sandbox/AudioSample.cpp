@@ -17,13 +17,14 @@
 #include "sandbox/Sample.h"
 
 namespace {
-constexpr float kOrbitRadius = 6;      // m
+constexpr float kOrbitRadius = 6;   // m
 constexpr float kOrbitSeconds = 4;
 constexpr float kEventSeconds = 0.45f;
 
 std::unique_ptr<AudioClip> Hum(Rng& rng) {
     Synth::Buffer b(2.0f);
-    Synth::AddTone(b, {.wave = Synth::Wave::Saw, .frequency = 82, .amplitude = 0.35f, .vibratoHz = 5, .vibratoCents = 12});
+    Synth::AddTone(b,
+                   {.wave = Synth::Wave::Saw, .frequency = 82, .amplitude = 0.35f, .vibratoHz = 5, .vibratoCents = 12});
     Synth::AddTone(b, {.wave = Synth::Wave::Square, .frequency = 123, .amplitude = 0.15f, .duty = 0.3f});
     Synth::AddNoise(b, {.color = Synth::NoiseColor::Pink, .amplitude = 0.2f}, rng);
     Synth::ApplyFilter(b, {.frequency = 1400, .q = 1.2f});
@@ -109,7 +110,8 @@ public:
 
         ui = GetScene().CreateNode("Ui", NodePtr())->AddComponent<AudioSource>();
         ui->ignoreListenerPause = true;
-        QB_INFO("Sandbox", "audio: a hum circles the listener every {} s; knocks, chirps and shots around it", kOrbitSeconds);
+        QB_INFO("Sandbox", "audio: a hum circles the listener every {} s; knocks, chirps and shots around it",
+                kOrbitSeconds);
     }
 
     void Update() override {
@@ -131,14 +133,14 @@ public:
         untilEvent += kEventSeconds;
         glm::vec3 spot{rng.Range(-10.0f, 10.0f), 0, rng.Range(-10.0f, 10.0f)};
         switch (events++ % 3) {
-            case 0: AudioSource::PlayClipAtPoint(knock.get(), spot, 0.9f); break;
-            case 1: ui->PlayOneShot(chirp.get(), 0.4f); break;
-            case 2:
-                gunSource->GetNode().SetPosition(spot);
-                tailSource->GetNode().SetPosition(spot);
-                gunSource->PlayOneShot(shot.get(), 0.8f);
-                tailSource->PlayDelayed(0.055f);
-                break;
+        case 0: AudioSource::PlayClipAtPoint(knock.get(), spot, 0.9f); break;
+        case 1: ui->PlayOneShot(chirp.get(), 0.4f); break;
+        case 2:
+            gunSource->GetNode().SetPosition(spot);
+            tailSource->GetNode().SetPosition(spot);
+            gunSource->PlayOneShot(shot.get(), 0.8f);
+            tailSource->PlayDelayed(0.055f);
+            break;
         }
     }
 
@@ -151,7 +153,7 @@ public:
     float elapsed = 0, untilEvent = 0.3f;
     int events = 0;
 };
-}  // namespace
+}   // namespace
 
 QB_SAMPLE(audio) {
     Node* ears = scene.CreateNode("Ears");

@@ -15,7 +15,7 @@ struct SampleRegistrar {
     SampleRegistrar(const char* name, void (*build)(Scene&)) { Samples::Register(name, build); }
 };
 
-#define QB_SAMPLE(name)                                                \
-    static void Sample_##name(Scene& scene);                           \
+#define QB_SAMPLE(name)                                                        \
+    static void Sample_##name(Scene& scene);                                   \
     static const SampleRegistrar sampleRegistrar_##name(#name, Sample_##name); \
     static void Sample_##name([[maybe_unused]] Scene& scene)

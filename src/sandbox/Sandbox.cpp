@@ -11,9 +11,11 @@ std::map<std::string, std::function<void(Scene&)>>& Registry() {
     static std::map<std::string, std::function<void(Scene&)>> samples;
     return samples;
 }
-}  // namespace
+}   // namespace
 
-void Samples::Register(const std::string& name, std::function<void(Scene&)> build) { Registry()[name] = std::move(build); }
+void Samples::Register(const std::string& name, std::function<void(Scene&)> build) {
+    Registry()[name] = std::move(build);
+}
 
 int main(int argc, char** argv) {
     AppConfig config;

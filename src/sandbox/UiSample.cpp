@@ -80,7 +80,7 @@ void UseFallbacks() {
                                     Font::ForScript(FontScript::ChineseTraditional), Font::ForScript(FontScript::Thai)};
     for (auto role : {FontRole::Display, FontRole::Body, FontRole::Mono}) Font::ForRole(role)->SetFallbacks(fallbacks);
 }
-}  // namespace
+}   // namespace
 
 QB_SAMPLE(ui) {
     UseFallbacks();
@@ -106,8 +106,8 @@ QB_SAMPLE(ui) {
     Label* title = Ui::Text(safe, "Title", display, 96, Ui::Ink, TextAlign::TopLeft, "QUELLBROOK");
     Ui::Place(title->Rect(), {0, 1}, {0, 1}, {60, -40}, {900, 110});
     title->SetCharacterSpacing(6);
-    Label* tag = Ui::Text(safe, "Tag", body, 30, Ui::Dim, TextAlign::TopLeft,
-                          "Close quarters. One house. <u>Every room.</u>");
+    Label* tag =
+        Ui::Text(safe, "Tag", body, 30, Ui::Dim, TextAlign::TopLeft, "Close quarters. One house. <u>Every room.</u>");
     Ui::Place(tag->Rect(), {0, 1}, {0, 1}, {64, -150}, {900, 40});
 
     // Labels in every script the game ships; the last one is squeezed by FitWidth.
@@ -116,29 +116,24 @@ QB_SAMPLE(ui) {
         const char* text;
     };
     const Line lines[] = {
-        {"en", "DEPLOY · HOUSE CLEAR"},
-        {"ko", "돌입 · 모든 방을 확보했습니다"},
-        {"ja", "突入 · すべての部屋を確保"},
-        {"zh-Hans", "突入 · 所有房间已清理"},
-        {"zh-Hant", "突入 · 所有房間已清理"},
-        {"th", "บุกเข้า · เคลียร์ทุกห้องแล้ว"},
-        {"ru", "ШТУРМ · ДОМ ЗАЧИЩЕН"},
-        {"vi", "Đột nhập · Đã dọn sạch mọi phòng"},
+        {"en", "DEPLOY · HOUSE CLEAR"},       {"ko", "돌입 · 모든 방을 확보했습니다"},
+        {"ja", "突入 · すべての部屋を確保"},  {"zh-Hans", "突入 · 所有房间已清理"},
+        {"zh-Hant", "突入 · 所有房間已清理"}, {"th", "บุกเข้า · เคลียร์ทุกห้องแล้ว"},
+        {"ru", "ШТУРМ · ДОМ ЗАЧИЩЕН"},        {"vi", "Đột nhập · Đã dọn sạch mọi phòng"},
     };
     for (int i = 0; i < 8; ++i) {
         Label* l = Ui::Text(safe, std::string("Line") + lines[i].lang, body, 40, i == 0 ? Ui::Accent : Ui::Ink,
                             TextAlign::Left, lines[i].text);
         l->SetLanguage(lines[i].lang);
         Ui::Place(l->Rect(), {0, 1}, {0, 0.5f}, {64, -240 - 62.0f * i}, {760, 56});
-        Label* code = Ui::Text(safe, std::string("Code") + lines[i].lang, mono, 22, Ui::Faint, TextAlign::Right,
-                               lines[i].lang);
+        Label* code =
+            Ui::Text(safe, std::string("Code") + lines[i].lang, mono, 22, Ui::Faint, TextAlign::Right, lines[i].lang);
         Ui::Place(code->Rect(), {0, 1}, {1, 0.5f}, {52, -240 - 62.0f * i}, {60, 30});
     }
-    Label* squeezed = Ui::Text(safe, "Squeezed", body, 40, Ui::Clear, TextAlign::Left,
-                               "THIS LINE IS SHRUNK TO FIT ITS BOX");
+    Label* squeezed =
+        Ui::Text(safe, "Squeezed", body, 40, Ui::Clear, TextAlign::Left, "THIS LINE IS SHRUNK TO FIT ITS BOX");
     Ui::Place(squeezed->Rect(), {0, 1}, {0, 0.5f}, {64, -740}, {520, 56});
-    Ui::Place(Ui::Img(safe, "SqueezeBox", nullptr, {1, 1, 1, 0.06f})->Rect(), {0, 1}, {0, 0.5f}, {64, -740},
-              {520, 56});
+    Ui::Place(Ui::Img(safe, "SqueezeBox", nullptr, {1, 1, 1, 0.06f})->Rect(), {0, 1}, {0, 0.5f}, {64, -740}, {520, 56});
     Label* rich = Ui::Text(safe, "Rich", body, 34, Ui::Ink, TextAlign::Left, "NORMAL  <size=70%>×1.0</size>");
     Ui::Place(rich->Rect(), {0, 1}, {0, 0.5f}, {64, -810}, {520, 56});
 
@@ -195,8 +190,8 @@ QB_SAMPLE(ui) {
     content->SetSizeDelta({0, 20 * 72.0f + 12});
     scroll->content = content;
     for (int i = 0; i < 20; ++i) {
-        RectTransform* row = Ui::Place(Ui::Node(content, "Row" + std::to_string(i)), {0, 1}, {0, 1},
-                                       {12, -12 - 72.0f * i}, {536, 62});
+        RectTransform* row =
+            Ui::Place(Ui::Node(content, "Row" + std::to_string(i)), {0, 1}, {0, 1}, {12, -12 - 72.0f * i}, {536, 62});
         Image* back = row->GetNode().AddComponent<Image>();
         back->color = {1, 1, 1, 0.045f};
         auto* button = row->GetNode().AddComponent<Button>();
@@ -206,8 +201,9 @@ QB_SAMPLE(ui) {
         button->colors.fadeDuration = 0.08f;
         Label* l = Ui::Text(row, "Label", body, 28, Ui::Ink, TextAlign::Left, "OPERATION " + std::to_string(i + 1));
         Ui::Place(l->Rect(), {0, 0.5f}, {0, 0.5f}, {20, 0}, {400, 40});
-        button->onClick.Add([back] { back->color = back->color.a < 0.1f ? glm::vec4(1, 0.74f, 0.26f, 0.22f)
-                                                                         : glm::vec4(1, 1, 1, 0.045f); });
+        button->onClick.Add([back] {
+            back->color = back->color.a < 0.1f ? glm::vec4(1, 0.74f, 0.26f, 0.22f) : glm::vec4(1, 1, 1, 0.045f);
+        });
     }
     // A fading group over everything: a caption that fades in over the first frames.
     RectTransform* note = Ui::Place(Ui::Node(safe, "Note"), {1, 0}, {1, 0}, {-40, 28}, {900, 40});

@@ -18,10 +18,12 @@ endforeach()
 file(MAKE_DIRECTORY ${WORK_DIR})
 set(png ${WORK_DIR}/HarbourFlat.png)
 file(REMOVE ${png})
-# A plain GL run of the game (no house at all) already reports a small leak at exit from the GL
-# driver's side under LeakSanitizer; the drawn run checks what it drew, the runs above check leaks.
+# Under the sanitizers the GL driver is the trouble, not the house: a plain GL run of the game
+# reports a small leak from the driver at exit, and collecting allocation stacks while the
+# driver's shader compiler registers its unwind tables can deadlock inside the unwinder. The
+# runs above check the house's own code with the full options.
 if(DEFINED ENV{ASAN_OPTIONS})
-  set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:detect_leaks=0")
+  set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:detect_leaks=0:malloc_context_size=0")
 endif()
 execute_process(COMMAND ${QUELLBROOK} --headless --scene HarbourFlat --frames 3 --stats --screenshot ${png}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)

@@ -59,7 +59,7 @@ const Baked* House(const std::string& id) {
 }
 
 nlohmann::json Catalog() { return nlohmann::json::parse(Read(ContentDir() + "/missions.json")); }
-}  // namespace
+}   // namespace
 
 TEST(HouseContent, EveryHouseBakesClean) {
     ASSERT_GE(All().size(), 5u);   // four operations and the lobby
@@ -103,7 +103,8 @@ TEST(HouseContent, EveryOperationIsPlayable) {
         const MapData& map = b->house.map;
         // the operator starts outside and a door leads in
         EXPECT_FALSE(map.Indoor(map.playerSpawn)) << map.mapId;
-        EXPECT_TRUE(std::any_of(b->house.doors.begin(), b->house.doors.end(), [](auto& d) { return d.exterior; })) << map.mapId;
+        EXPECT_TRUE(std::any_of(b->house.doors.begin(), b->house.doors.end(), [](auto& d) { return d.exterior; }))
+            << map.mapId;
         // every indoor room has enough clearing samples to be cleared by looking at it
         for (auto& room : map.rooms) {
             if (room.outdoor) continue;
@@ -113,7 +114,8 @@ TEST(HouseContent, EveryOperationIsPlayable) {
         for (auto& e : map.enemies) EXPECT_TRUE(map.Indoor(e.pos)) << map.mapId;
         for (auto& h : map.hostages) EXPECT_TRUE(map.Indoor(h.pos)) << map.mapId;
         EXPECT_FALSE(b->house.windows.empty()) << map.mapId;
-        EXPECT_TRUE(std::any_of(b->house.pieces.begin(), b->house.pieces.end(), [](auto& p) { return p.sightBlocker; })) << map.mapId;
+        EXPECT_TRUE(std::any_of(b->house.pieces.begin(), b->house.pieces.end(), [](auto& p) { return p.sightBlocker; }))
+            << map.mapId;
     }
     // the larger houses call in reinforcements
     EXPECT_FALSE(House("quarry_road")->house.map.reinforce.empty());

@@ -16,6 +16,7 @@ public:
     ~TempDir();
     const std::string& Path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
+
 private:
     std::string path_;
 };
@@ -28,6 +29,7 @@ public:
     const std::vector<std::string>& Lines() const { return lines_; }
     int Warnings() const;
     bool Contains(const std::string& text) const;
+
 private:
     int id_;
     std::vector<std::string> lines_;
@@ -39,7 +41,7 @@ class SceneFixture : public ::testing::Test {
 protected:
     SceneFixture();
     ~SceneFixture() override;
-    void Step(float dt = 1.0f / 60.0f);        ///< one frame
+    void Step(float dt = 1.0f / 60.0f);   ///< one frame
     void StepFor(float seconds, float dt = 1.0f / 60.0f);
     Scene scene{"Test"};
 };

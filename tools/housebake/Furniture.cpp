@@ -112,7 +112,9 @@ void Cabinet(Parts& p, float w, float d, float h, glm::vec3 body, glm::vec3 top)
     for (int i = 0; i < doors; ++i) {
         float x = -w / 2 + (i + 0.5f) * w / doors;
         p.Box({x, h - 0.2f, d / 2 - 0.02f}, {0.12f, 0.015f, 0.02f}, kDarkMetal, 0.002f);   // handle
-        if (i > 0) p.Box({-w / 2 + i * w / doors, (h + 0.06f) / 2, d / 2 - 0.025f}, {0.006f, h - 0.2f, 0.01f}, Shade(body, 0.7f), 0);
+        if (i > 0)
+            p.Box({-w / 2 + i * w / doors, (h + 0.06f) / 2, d / 2 - 0.025f}, {0.006f, h - 0.2f, 0.01f},
+                  Shade(body, 0.7f), 0);
     }
 }
 
@@ -125,7 +127,8 @@ void Seat(Parts& p, float w, float d, float h, glm::vec3 c, float arm) {
     int cushions = std::max(1, static_cast<int>((w - 2 * arm) / 0.6f));
     float cw = (w - 2 * arm) / cushions;
     for (int i = 0; i < cushions; ++i)
-        p.Box({-w / 2 + arm + (i + 0.5f) * cw, seatH + 0.05f, 0.05f}, {cw - 0.03f, 0.1f, d - 0.3f}, Shade(c, 1.1f), 0.04f);
+        p.Box({-w / 2 + arm + (i + 0.5f) * cw, seatH + 0.05f, 0.05f}, {cw - 0.03f, 0.1f, d - 0.3f}, Shade(c, 1.1f),
+              0.04f);
 }
 
 void Bed(Parts& p, float w, float d, float h, glm::vec3 c) {
@@ -134,7 +137,8 @@ void Bed(Parts& p, float w, float d, float h, glm::vec3 c) {
     p.Box({0, h + 0.005f, d * 0.16f}, {w - 0.02f, 0.06f, d * 0.62f}, c, 0.03f);   // blanket
     int pillows = w > 1.2f ? 2 : 1;
     for (int i = 0; i < pillows; ++i)
-        p.Box({-w / 2 + (i + 0.5f) * w / pillows, h + 0.04f, -d / 2 + 0.3f}, {w / pillows - 0.14f, 0.12f, 0.36f}, Hex(0xf4f1ea), 0.05f);
+        p.Box({-w / 2 + (i + 0.5f) * w / pillows, h + 0.04f, -d / 2 + 0.3f}, {w / pillows - 0.14f, 0.12f, 0.36f},
+              Hex(0xf4f1ea), 0.05f);
     p.Box({0, 0.5f, -d / 2 + 0.04f}, {w + 0.04f, 1.0f, 0.08f}, kDarkWood, 0.02f);   // headboard
 }
 
@@ -153,11 +157,13 @@ void Shelves(Parts& p, float w, float d, float h, glm::vec3 c, bool books) {
             for (int k = 0; x < w / 2 - 0.2f; ++k) {
                 float bw = 0.06f + 0.04f * static_cast<float>((i * 7 + k * 3) % 4);
                 float bh = shelfGap * (0.55f + 0.08f * static_cast<float>((i + k) % 4));
-                p.Box({x + bw / 2, y + 0.015f + bh / 2, 0.0f}, {bw - 0.01f, bh, d * 0.7f}, Hex(kSpines[(i * 5 + k) % kSpines.size()]), 0.003f);
+                p.Box({x + bw / 2, y + 0.015f + bh / 2, 0.0f}, {bw - 0.01f, bh, d * 0.7f},
+                      Hex(kSpines[(i * 5 + k) % kSpines.size()]), 0.003f);
                 x += bw + (k % 5 == 4 ? 0.12f : 0.0f);
             }
         } else if (i % 2 == 0) {
-            p.Box({-w / 4, y + 0.015f + shelfGap * 0.3f, 0}, {w * 0.35f, shelfGap * 0.6f, d * 0.8f}, Hex(0xa07c4f), 0.01f);
+            p.Box({-w / 4, y + 0.015f + shelfGap * 0.3f, 0}, {w * 0.35f, shelfGap * 0.6f, d * 0.8f}, Hex(0xa07c4f),
+                  0.01f);
         }
     }
 }
@@ -165,14 +171,15 @@ void Shelves(Parts& p, float w, float d, float h, glm::vec3 c, bool books) {
 void Car(Parts& p, float w, float d, float h, glm::vec3 c) {
     p.Box({0, 0.55f, 0}, {w, 0.62f, d}, c, 0.12f);
     p.Box({0, (0.86f + h) / 2, -0.15f}, {w - 0.16f, h - 0.86f, d * 0.48f}, Hex(0x25303b), 0.1f);   // cabin glass
-    p.Box({0, h - 0.02f, -0.15f}, {w - 0.22f, 0.05f, d * 0.42f}, c, 0.03f);                         // roof
+    p.Box({0, h - 0.02f, -0.15f}, {w - 0.22f, 0.05f, d * 0.42f}, c, 0.03f);                        // roof
     for (float sx : {-1.0f, 1.0f})
         for (float sz : {-1.0f, 1.0f})
-            p.Cyl({sx * (w / 2 - 0.1f), 0.33f, sz * (d / 2 - 0.75f)}, {sx * (w / 2 + 0.01f), 0.33f, sz * (d / 2 - 0.75f)}, 0.32f, 0.32f,
-                  Hex(0x1d1d1f), 14);
-    for (float sx : {-1.0f, 1.0f}) p.Box({sx * (w / 2 - 0.25f), 0.7f, d / 2}, {0.3f, 0.12f, 0.02f}, Hex(0xf2eed8), 0.01f, 0.4f);
+            p.Cyl({sx * (w / 2 - 0.1f), 0.33f, sz * (d / 2 - 0.75f)},
+                  {sx * (w / 2 + 0.01f), 0.33f, sz * (d / 2 - 0.75f)}, 0.32f, 0.32f, Hex(0x1d1d1f), 14);
+    for (float sx : {-1.0f, 1.0f})
+        p.Box({sx * (w / 2 - 0.25f), 0.7f, d / 2}, {0.3f, 0.12f, 0.02f}, Hex(0xf2eed8), 0.01f, 0.4f);
 }
-}  // namespace
+}   // namespace
 
 const FurnitureKind* Furniture::Find(std::string_view name) {
     for (auto& k : kKinds)
@@ -196,14 +203,15 @@ void Furniture::Build(const FurnitureKind& kind, glm::vec2 at, float yaw, glm::v
         Legs(p, w, d, h - 0.05f, 0.06f, Shade(c, 0.8f));
     } else if (n == "desk" || n == "workbench") {
         p.Box({0, h - 0.025f, 0}, {w, 0.05f, d}, c, 0.008f);
-        for (float s : {-1.0f, 1.0f}) p.Box({s * (w / 2 - 0.03f), (h - 0.05f) / 2, 0}, {0.04f, h - 0.05f, d - 0.04f}, Shade(c, 0.85f), 0.004f);
+        for (float s : {-1.0f, 1.0f})
+            p.Box({s * (w / 2 - 0.03f), (h - 0.05f) / 2, 0}, {0.04f, h - 0.05f, d - 0.04f}, Shade(c, 0.85f), 0.004f);
         p.Box({0, h * 0.55f, -d / 2 + 0.04f}, {w - 0.1f, h * 0.5f, 0.02f}, Shade(c, 0.75f), 0);
         if (n == "workbench") {
             p.Box({0, 0.15f, 0}, {w - 0.1f, 0.03f, d - 0.1f}, Shade(c, 0.8f), 0);
             p.Box({w * 0.25f, h + 0.08f, 0}, {0.35f, 0.16f, 0.25f}, Hex(0xb03a2e), 0.01f);   // tool box
         } else {
             p.Box({-w * 0.2f, h + 0.12f, -d * 0.2f}, {0.5f, 0.3f, 0.03f}, Hex(0x1e2226), 0.005f, 0.15f);   // monitor
-            p.Box({-w * 0.2f, h + 0.01f, d * 0.12f}, {0.42f, 0.02f, 0.14f}, Hex(0x2a2d31), 0.003f);       // keyboard
+            p.Box({-w * 0.2f, h + 0.01f, d * 0.12f}, {0.42f, 0.02f, 0.14f}, Hex(0x2a2d31), 0.003f);        // keyboard
         }
     } else if (n == "chair") {
         p.Box({0, 0.46f, 0}, {w, 0.05f, d}, c, 0.01f);
@@ -219,7 +227,9 @@ void Furniture::Build(const FurnitureKind& kind, glm::vec2 at, float yaw, glm::v
         p.Box({0, (h - 0.02f) / 2, 0}, {w, h - 0.02f, d}, c, 0.01f);
         p.Box({0, h - 0.01f, 0}, {w, 0.02f, d}, Hex(0x1c1d1f), 0.005f);
         for (float sx : {-1.0f, 1.0f})
-            for (float sz : {-1.0f, 1.0f}) p.Cyl({sx * w / 4, h, sz * d / 4}, {sx * w / 4, h + 0.012f, sz * d / 4}, 0.08f, 0.08f, Hex(0x3a3b3e), 12);
+            for (float sz : {-1.0f, 1.0f})
+                p.Cyl({sx * w / 4, h, sz * d / 4}, {sx * w / 4, h + 0.012f, sz * d / 4}, 0.08f, 0.08f, Hex(0x3a3b3e),
+                      12);
         p.Box({0, h * 0.45f, d / 2 + 0.005f}, {w - 0.1f, h * 0.5f, 0.01f}, Hex(0x26282b), 0.005f);   // oven door
     } else if (n == "fridge" || n == "washer") {
         p.Box({0, h / 2, 0}, {w, h, d}, c, 0.03f);
@@ -260,7 +270,8 @@ void Furniture::Build(const FurnitureKind& kind, glm::vec2 at, float yaw, glm::v
                 p.Box({x + (i == 0 && doors == 2 ? 1.0f : -1.0f) * (w / doors / 2 - 0.07f), h * 0.52f, d / 2 + 0.02f},
                       {0.02f, 0.2f, 0.02f}, kDarkMetal, 0.003f);
                 if (n == "locker")
-                    for (int v = 0; v < 4; ++v) p.Box({x, h - 0.2f - v * 0.05f, d / 2 + 0.011f}, {w * 0.5f, 0.012f, 0.004f}, Shade(c, 0.6f), 0);
+                    for (int v = 0; v < 4; ++v)
+                        p.Box({x, h - 0.2f - v * 0.05f, d / 2 + 0.011f}, {w * 0.5f, 0.012f, 0.004f}, Shade(c, 0.6f), 0);
             }
         }
     } else if (n == "bookshelf" || n == "shelving") {
@@ -292,7 +303,8 @@ void Furniture::Build(const FurnitureKind& kind, glm::vec2 at, float yaw, glm::v
         for (float y : {0.15f, h - 0.15f}) p.Box({0, y, 0}, {w + 0.01f, 0.08f, d + 0.01f}, Shade(c, 0.75f), 0.005f);
     } else if (n == "drum") {
         p.Cyl({0, 0, 0}, {0, h, 0}, w / 2, w / 2, c, 16);
-        for (float y : {h * 0.33f, h * 0.66f}) p.Cyl({0, y - 0.015f, 0}, {0, y + 0.015f, 0}, w / 2 + 0.01f, w / 2 + 0.01f, Shade(c, 0.7f), 16);
+        for (float y : {h * 0.33f, h * 0.66f})
+            p.Cyl({0, y - 0.015f, 0}, {0, y + 0.015f, 0}, w / 2 + 0.01f, w / 2 + 0.01f, Shade(c, 0.7f), 16);
     } else if (n == "partition") {
         p.Box({0, h / 2, 0}, {w, h, d}, c, 0.01f);
         p.Box({0, h - 0.01f, 0}, {w + 0.02f, 0.02f, d + 0.02f}, kMetal, 0.004f);
@@ -303,7 +315,8 @@ void Furniture::Build(const FurnitureKind& kind, glm::vec2 at, float yaw, glm::v
         p.Box({0, h / 2, 0}, {w, h, d}, c, 0.12f);
     } else if (n == "bench") {
         p.Box({0, h - 0.03f, 0}, {w, 0.06f, d}, c, 0.01f);
-        for (float s : {-1.0f, 1.0f}) p.Box({s * (w / 2 - 0.12f), (h - 0.06f) / 2, 0}, {0.08f, h - 0.06f, d - 0.06f}, kDarkMetal, 0.005f);
+        for (float s : {-1.0f, 1.0f})
+            p.Box({s * (w / 2 - 0.12f), (h - 0.06f) / 2, 0}, {0.08f, h - 0.06f, d - 0.06f}, kDarkMetal, 0.005f);
     } else if (n == "bin") {
         p.Box({0, (h - 0.06f) / 2, 0}, {w, h - 0.06f, d}, c, 0.03f);
         p.Box({0, h - 0.03f, 0.01f}, {w + 0.02f, 0.06f, d + 0.04f}, Shade(c, 0.8f), 0.02f);

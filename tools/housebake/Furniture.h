@@ -14,11 +14,11 @@
 
 struct FurnitureKind {
     const char* name;
-    glm::vec3 size;           ///< width, depth, height (m)
+    glm::vec3 size;   ///< width, depth, height (m)
     SurfaceKind surface;
-    bool blocksSight;         ///< tall enough to hide what stands behind it
-    bool solid;               ///< blocks walking and shots (false: a rug)
-    glm::vec3 color;          ///< main colour
+    bool blocksSight;   ///< tall enough to hide what stands behind it
+    bool solid;         ///< blocks walking and shots (false: a rug)
+    glm::vec3 color;    ///< main colour
 };
 
 namespace Furniture {
@@ -30,4 +30,4 @@ std::string Names();
 /// Adds the item's shapes in world space; a television also adds its screen to `tvs`.
 void Build(const FurnitureKind& kind, glm::vec2 at, float yaw, glm::vec3 size, glm::vec3 color,
            std::vector<BakedShape>& shapes, std::vector<BakedTv>& tvs);
-}  // namespace Furniture
+}   // namespace Furniture

@@ -21,28 +21,28 @@ enum class EdgeKind { None, Wall, Fence, Barrier };
 /// The boundary between two neighbouring cells, as the baker sees it.
 struct Edge {
     EdgeKind kind = EdgeKind::None;
-    int neg = 0, pos = 0;     ///< rooms on the lower and the higher side of the line
-    bool exterior = false;    ///< a wall between the house and the outside
+    int neg = 0, pos = 0;    ///< rooms on the lower and the higher side of the line
+    bool exterior = false;   ///< a wall between the house and the outside
 };
 
 /// A hole in a wall or fence: a doorway, an arch or gate, or a window.
 struct Opening {
     enum class Type { Door, Arch, Window };
     Type type = Type::Door;
-    size_t index = 0;         ///< in its source list
+    size_t index = 0;   ///< in its source list
     std::string record;
-    bool vertical = false;    ///< on a line of constant x
+    bool vertical = false;   ///< on a line of constant x
     int line = 0;
-    float lo = 0, hi = 0;     ///< extent along the line (world coordinate)
+    float lo = 0, hi = 0;   ///< extent along the line (world coordinate)
     float bottom = 0, top = 0;
-    size_t run = 0;           ///< the run it sits in
+    size_t run = 0;   ///< the run it sits in
 };
 
 /// A maximal stretch of one line whose edges all have the same kind and rooms.
 struct WallRun {
     bool vertical = false;
     int line = 0;
-    int k0 = 0, k1 = 0;       ///< cells along the line, [k0, k1)
+    int k0 = 0, k1 = 0;   ///< cells along the line, [k0, k1)
     Edge edge;
     float thickness = 0;
     int cutId = -1;
@@ -93,22 +93,22 @@ constexpr glm::vec3 Hex(unsigned rgb) {
 
 glm::vec3 FloorColor(FloorSound f) {
     switch (f) {
-        case FloorSound::Wood: return Hex(0x9a7650);
-        case FloorSound::Tile: return Hex(0xcfcabe);
-        case FloorSound::Carpet: return Hex(0x6f7a8c);
-        case FloorSound::Concrete: return Hex(0x8e8e8a);
-        case FloorSound::Grass: return Hex(0x5d7a4a);
+    case FloorSound::Wood: return Hex(0x9a7650);
+    case FloorSound::Tile: return Hex(0xcfcabe);
+    case FloorSound::Carpet: return Hex(0x6f7a8c);
+    case FloorSound::Concrete: return Hex(0x8e8e8a);
+    case FloorSound::Grass: return Hex(0x5d7a4a);
     }
     return Hex(0x9a7650);
 }
 
 SurfaceKind FloorSurface(FloorSound f) {
     switch (f) {
-        case FloorSound::Wood: return SurfaceKind::Wood;
-        case FloorSound::Tile: return SurfaceKind::Tile;
-        case FloorSound::Carpet: return SurfaceKind::Fabric;
-        case FloorSound::Concrete:
-        case FloorSound::Grass: return SurfaceKind::Concrete;
+    case FloorSound::Wood: return SurfaceKind::Wood;
+    case FloorSound::Tile: return SurfaceKind::Tile;
+    case FloorSound::Carpet: return SurfaceKind::Fabric;
+    case FloorSound::Concrete:
+    case FloorSound::Grass: return SurfaceKind::Concrete;
     }
     return SurfaceKind::Plaster;
 }
@@ -181,15 +181,19 @@ private:
         for (size_t i = 0; i < s_.rooms.size(); ++i) {
             const auto& r = s_.rooms[i];
             std::string rec = RoomRecord(static_cast<int>(i + 1));
-            if (r.id.empty()) d_.Error(rec, "id", "must not be empty");
+            if (r.id.empty())
+                d_.Error(rec, "id", "must not be empty");
             else if (!index_.emplace(r.id, static_cast<int>(i + 1)).second || r.id == "outside")
                 d_.Error(rec, "id", fmt::format("\"{}\" is used twice", r.id));
             if (r.label.empty()) d_.Error(rec, "label", "must not be empty");
             if (r.labelKo.empty()) d_.Error(rec, "labelKo", "must not be empty");
             for (auto& rc : r.rects) {
-                if (rc.width <= 0 || rc.height <= 0) d_.Error(rec, "rects", "a rectangle needs a width and a depth above 0");
+                if (rc.width <= 0 || rc.height <= 0)
+                    d_.Error(rec, "rects", "a rectangle needs a width and a depth above 0");
                 else if (!OnGrid(rc.x) || !OnGrid(rc.z) || !OnGrid(rc.width) || !OnGrid(rc.height))
-                    d_.Error(rec, "rects", fmt::format("[{:g}, {:g}, {:g}, {:g}] is not on the {:g} m grid", rc.x, rc.z, rc.width, rc.height, kCs));
+                    d_.Error(rec, "rects",
+                             fmt::format("[{:g}, {:g}, {:g}, {:g}] is not on the {:g} m grid", rc.x, rc.z, rc.width,
+                                         rc.height, kCs));
                 x0 = std::min(x0, rc.x), z0 = std::min(z0, rc.z);
                 x1 = std::max(x1, rc.XMax()), z1 = std::max(z1, rc.ZMax());
             }
@@ -223,8 +227,12 @@ private:
                     for (int x = cx0; x < cx1; ++x) {
                         uint8_t& cell = m_.roomGrid[m_.Index(x, z)];
                         if (cell != 0 && reported.insert({cell, r}).second) {
-                            if (cell == r) d_.Error(RoomRecord(r), "rects", "its rectangles overlap each other");
-                            else d_.Error(RoomRecord(r), "rects", fmt::format("overlaps room \"{}\" at {}", m_.rooms[cell].id, Pt(Center(x, z))));
+                            if (cell == r)
+                                d_.Error(RoomRecord(r), "rects", "its rectangles overlap each other");
+                            else
+                                d_.Error(
+                                    RoomRecord(r), "rects",
+                                    fmt::format("overlaps room \"{}\" at {}", m_.rooms[cell].id, Pt(Center(x, z))));
                         }
                         cell = static_cast<uint8_t>(r);
                     }
@@ -242,7 +250,10 @@ private:
     float AlongPos(bool vertical, int k) const { return (vertical ? m_.gridOrigin.y : m_.gridOrigin.x) + k * kCs; }
     int CellX(float x) const { return static_cast<int>(std::lround((x - m_.gridOrigin.x) / kCs)); }
     int CellZ(float z) const { return static_cast<int>(std::lround((z - m_.gridOrigin.y) / kCs)); }
-    glm::vec2 Center(int x, int z) const { glm::vec3 c = m_.CellCenter(x, z); return {c.x, c.z}; }
+    glm::vec2 Center(int x, int z) const {
+        glm::vec3 c = m_.CellCenter(x, z);
+        return {c.x, c.z};
+    }
 
     Edge EdgeAt(bool vertical, int line, int k) const {
         if (k < 0 || k >= Along(vertical) || line < 0 || line >= Lines(vertical)) return {};
@@ -258,10 +269,10 @@ private:
 
     float Thickness(const Edge& e) const {
         switch (e.kind) {
-            case EdgeKind::Wall: return e.exterior ? s_.outerThickness : s_.wallThickness;
-            case EdgeKind::Fence: return 0.1f;
-            case EdgeKind::Barrier: return 0.1f;
-            case EdgeKind::None: break;
+        case EdgeKind::Wall: return e.exterior ? s_.outerThickness : s_.wallThickness;
+        case EdgeKind::Fence: return 0.1f;
+        case EdgeKind::Barrier: return 0.1f;
+        case EdgeKind::None: break;
         }
         return 0;
     }
@@ -274,7 +285,8 @@ private:
         float widest = 0;
         for (int side : {run.line - 1, run.line}) {
             Edge cross = EdgeAt(!run.vertical, k, side);
-            if (cross.kind == EdgeKind::Wall || cross.kind == run.edge.kind) widest = std::max(widest, Thickness(cross));
+            if (cross.kind == EdgeKind::Wall || cross.kind == run.edge.kind)
+                widest = std::max(widest, Thickness(cross));
         }
         return (widest > 0 ? widest : run.thickness) * 0.5f;
     }
@@ -317,7 +329,8 @@ private:
     /// The run holding cell k of a line, or -1.
     int RunAt(bool vertical, int line, int k) const {
         for (size_t i = 0; i < runs_.size(); ++i)
-            if (runs_[i].vertical == vertical && runs_[i].line == line && k >= runs_[i].k0 && k < runs_[i].k1) return static_cast<int>(i);
+            if (runs_[i].vertical == vertical && runs_[i].line == line && k >= runs_[i].k0 && k < runs_[i].k1)
+                return static_cast<int>(i);
         return -1;
     }
 
@@ -346,7 +359,8 @@ private:
             if (std::abs(lineF - std::round(lineF)) > kEps) continue;
             int line = static_cast<int>(std::lround(lineF));
             float lo = along - width / 2, hi = along + width / 2, o = vertical ? m_.gridOrigin.y : m_.gridOrigin.x;
-            int kLo = static_cast<int>(std::floor((lo - o) / kCs + kEps)), kHi = static_cast<int>(std::ceil((hi - o) / kCs - kEps)) - 1;
+            int kLo = static_cast<int>(std::floor((lo - o) / kCs + kEps)),
+                kHi = static_cast<int>(std::ceil((hi - o) / kCs - kEps)) - 1;
             if (kLo < 0 || kHi >= Along(vertical) || kHi < kLo) continue;
             bool ok = true;
             for (int k = kLo; k <= kHi && ok; ++k) ok = fits(EdgeAt(vertical, line, k));
@@ -368,7 +382,8 @@ private:
         const WallRun& run = runs_[p.run];
         if (type != Opening::Type::Arch) {
             float clearance = std::max(s_.wallThickness, s_.outerThickness) / 2 + 0.05f;
-            if (p.lo < AlongPos(run.vertical, run.k0) + clearance || p.hi > AlongPos(run.vertical, run.k1) - clearance) {
+            if (p.lo < AlongPos(run.vertical, run.k0) + clearance ||
+                p.hi > AlongPos(run.vertical, run.k1) - clearance) {
                 d_.Error(rec, "at", "runs into the corner of its wall; move it along the wall");
                 return false;
             }
@@ -399,8 +414,9 @@ private:
         Placement p = Locate(src.at, src.width, fits);
         if (p.run >= 0 && !SingleRun(p)) p.run = -1;
         if (p.run < 0) {
-            d_.Error(rec, "at", fmt::format("{} is not on a {} between \"{}\" and \"{}\"", Pt(src.at), arch ? "wall or fence" : "wall",
-                                            src.roomA, src.roomB));
+            d_.Error(rec, "at",
+                     fmt::format("{} is not on a {} between \"{}\" and \"{}\"", Pt(src.at),
+                                 arch ? "wall or fence" : "wall", src.roomA, src.roomB));
             return;
         }
         Opening::Type type = arch ? Opening::Type::Arch : Opening::Type::Door;
@@ -413,7 +429,8 @@ private:
         bool outA = !Indoor(a), outB = !Indoor(b);
         BakedDoor door;
         door.exterior = src.exterior.value_or(outA || outB);
-        if (src.exterior && *src.exterior && !outA && !outB) d_.Error(rec, "exterior", "the door joins two indoor rooms");
+        if (src.exterior && *src.exterior && !outA && !outB)
+            d_.Error(rec, "exterior", "the door joins two indoor rooms");
         if (src.exterior && !*src.exterior && (outA || outB)) d_.Error(rec, "exterior", "the door leads outside");
         door.locked = src.locked;
         door.width = src.width;
@@ -422,7 +439,7 @@ private:
         door.roomA = a;
         door.roomB = b;
         glm::vec2 n = p.vertical ? glm::vec2(1, 0) : glm::vec2(0, 1);
-        glm::vec2 facing = run.edge.neg == a ? n : -n;            // from room A into room B
+        glm::vec2 facing = run.edge.neg == a ? n : -n;   // from room A into room B
         glm::vec2 right{facing.y, -facing.x};
         glm::vec2 c = p.vertical ? glm::vec2(p.across, (p.lo + p.hi) / 2) : glm::vec2((p.lo + p.hi) / 2, p.across);
         glm::vec2 hinge = c + (src.hingeLeft ? -right : right) * (src.width / 2);
@@ -443,7 +460,8 @@ private:
             return;
         }
         if (w.sill + w.height > s_.wallHeight - 0.1f) {
-            d_.Error(rec, "height", fmt::format("sill + height reach {:g} m, above the wall less 0.1 m", w.sill + w.height));
+            d_.Error(rec, "height",
+                     fmt::format("sill + height reach {:g} m, above the wall less 0.1 m", w.sill + w.height));
             return;
         }
         if (!CheckFit(p, rec, Opening::Type::Window)) return;
@@ -451,7 +469,8 @@ private:
                              static_cast<size_t>(p.run)});
         BakedWindow bw;
         float mid = (p.lo + p.hi) / 2;
-        bw.center = p.vertical ? glm::vec3(p.across, w.sill + w.height / 2, mid) : glm::vec3(mid, w.sill + w.height / 2, p.across);
+        bw.center = p.vertical ? glm::vec3(p.across, w.sill + w.height / 2, mid)
+                               : glm::vec3(mid, w.sill + w.height / 2, p.across);
         bw.yaw = p.vertical ? -90.0f : 0.0f;   // the node's right axis runs along the wall
         bw.size = {w.width, w.height, 0.02f};
         bw.cutId = std::max(runs_[p.run].cutId, 0);
@@ -459,7 +478,8 @@ private:
     }
 
     // --- geometry ---------------------------------------------------------------------------------
-    BakedShape Slab(bool vertical, int line, float s, float e, float offset, float t, float y0, float y1, glm::vec3 color) const {
+    BakedShape Slab(bool vertical, int line, float s, float e, float offset, float t, float y0, float y1,
+                    glm::vec3 color) const {
         BakedShape b;
         float p = LinePos(vertical, line) + offset, mid = (s + e) / 2;
         b.center = vertical ? glm::vec3(p, (y0 + y1) / 2, mid) : glm::vec3(mid, (y0 + y1) / 2, p);
@@ -482,11 +502,13 @@ private:
             glm::vec3 wood = Hex(0xb8a58a);
             float top = std::max(Fence(run.edge.neg), Fence(run.edge.pos));
             piece.shapes.push_back(Slab(run.vertical, run.line, s, e, 0, 0.04f, 0.08f, top - 0.08f, wood));
-            for (float y : {0.25f, top - 0.15f}) piece.shapes.push_back(Slab(run.vertical, run.line, s, e, 0, 0.07f, y, y + 0.08f, wood * 0.85f));
+            for (float y : {0.25f, top - 0.15f})
+                piece.shapes.push_back(Slab(run.vertical, run.line, s, e, 0, 0.07f, y, y + 0.08f, wood * 0.85f));
             int posts = std::max(1, static_cast<int>((e - s) / 1.5f));
             for (int i = 0; i <= posts; ++i) {
                 float x = s + (e - s) * static_cast<float>(i) / posts;
-                piece.shapes.push_back(Slab(run.vertical, run.line, std::max(s, x - 0.05f), std::min(e, x + 0.05f), 0, 0.1f, 0, top + 0.05f, wood * 0.7f));
+                piece.shapes.push_back(Slab(run.vertical, run.line, std::max(s, x - 0.05f), std::min(e, x + 0.05f), 0,
+                                            0.1f, 0, top + 0.05f, wood * 0.7f));
             }
             piece.colliders.push_back(Box(Slab(run.vertical, run.line, s, e, 0, t, 0, top, wood)));
         } else if (run.edge.kind == EdgeKind::Barrier) {
@@ -497,17 +519,23 @@ private:
             piece.surface = static_cast<int32_t>(SurfaceKind::Concrete);
             float inner = Indoor(run.edge.neg) ? -1.0f : 1.0f;   // towards the house
             piece.shapes.push_back(Slab(run.vertical, run.line, s, e, inner * t / 4, t / 2, y0, y1, s_.wallColor));
-            piece.shapes.push_back(Slab(run.vertical, run.line, s, e, -inner * t / 4, t / 2, y0, y1, s_.outerWallColor));
-            if (cap) piece.shapes.push_back(Slab(run.vertical, run.line, s, e, 0, t + 0.004f, y1 - 0.004f, y1 + 0.012f, s_.outerWallColor * 0.45f));
+            piece.shapes.push_back(
+                Slab(run.vertical, run.line, s, e, -inner * t / 4, t / 2, y0, y1, s_.outerWallColor));
+            if (cap)
+                piece.shapes.push_back(Slab(run.vertical, run.line, s, e, 0, t + 0.004f, y1 - 0.004f, y1 + 0.012f,
+                                            s_.outerWallColor * 0.45f));
             piece.colliders.push_back(Box(Slab(run.vertical, run.line, s, e, 0, t, y0, y1, s_.wallColor)));
         } else {
             piece.surface = static_cast<int32_t>(SurfaceKind::Plaster);
             piece.shapes.push_back(Slab(run.vertical, run.line, s, e, 0, t, y0, y1, s_.wallColor));
-            if (cap) piece.shapes.push_back(Slab(run.vertical, run.line, s, e, 0, t + 0.004f, y1 - 0.004f, y1 + 0.012f, s_.wallColor * 0.45f));
+            if (cap)
+                piece.shapes.push_back(
+                    Slab(run.vertical, run.line, s, e, 0, t + 0.004f, y1 - 0.004f, y1 + 0.012f, s_.wallColor * 0.45f));
             piece.colliders.push_back(Box(piece.shapes.front()));
         }
-        for (auto& c : piece.colliders) wallBoxes_.push_back(RectCorners(c.center.x - c.size.x / 2, c.center.z - c.size.z / 2,
-                                                                         c.center.x + c.size.x / 2, c.center.z + c.size.z / 2));
+        for (auto& c : piece.colliders)
+            wallBoxes_.push_back(RectCorners(c.center.x - c.size.x / 2, c.center.z - c.size.z / 2,
+                                             c.center.x + c.size.x / 2, c.center.z + c.size.z / 2));
         h_.pieces.push_back(std::move(piece));
     }
 
@@ -519,13 +547,18 @@ private:
         piece.surface = static_cast<int32_t>(SurfaceKind::Wood);
         glm::vec3 frame = Hex(0xeee8dc);
         float t = run.thickness + 0.03f, f = 0.06f;
-        piece.shapes.push_back(Slab(run.vertical, run.line, o.lo - f, o.lo, 0, t, o.type == Opening::Type::Window ? o.bottom : 0, o.top + f, frame));
-        piece.shapes.push_back(Slab(run.vertical, run.line, o.hi, o.hi + f, 0, t, o.type == Opening::Type::Window ? o.bottom : 0, o.top + f, frame));
+        piece.shapes.push_back(Slab(run.vertical, run.line, o.lo - f, o.lo, 0, t,
+                                    o.type == Opening::Type::Window ? o.bottom : 0, o.top + f, frame));
+        piece.shapes.push_back(Slab(run.vertical, run.line, o.hi, o.hi + f, 0, t,
+                                    o.type == Opening::Type::Window ? o.bottom : 0, o.top + f, frame));
         piece.shapes.push_back(Slab(run.vertical, run.line, o.lo - f, o.hi + f, 0, t, o.top, o.top + f, frame));
         if (o.type == Opening::Type::Window) {
-            piece.shapes.push_back(Slab(run.vertical, run.line, o.lo - f, o.hi + f, 0, run.thickness + 0.1f, o.bottom - 0.04f, o.bottom, frame));
-            piece.shapes.push_back(Slab(run.vertical, run.line, o.lo, o.hi, 0, 0.05f, o.bottom, o.bottom + 0.05f, frame * 0.9f));
-            piece.shapes.push_back(Slab(run.vertical, run.line, (o.lo + o.hi) / 2 - 0.025f, (o.lo + o.hi) / 2 + 0.025f, 0, 0.05f, o.bottom, o.top, frame * 0.9f));
+            piece.shapes.push_back(Slab(run.vertical, run.line, o.lo - f, o.hi + f, 0, run.thickness + 0.1f,
+                                        o.bottom - 0.04f, o.bottom, frame));
+            piece.shapes.push_back(
+                Slab(run.vertical, run.line, o.lo, o.hi, 0, 0.05f, o.bottom, o.bottom + 0.05f, frame * 0.9f));
+            piece.shapes.push_back(Slab(run.vertical, run.line, (o.lo + o.hi) / 2 - 0.025f, (o.lo + o.hi) / 2 + 0.025f,
+                                        0, 0.05f, o.bottom, o.top, frame * 0.9f));
         }
         h_.pieces.push_back(std::move(piece));
     }
@@ -544,7 +577,8 @@ private:
                 WallPiece(run, "Wall", at, o->lo, 0, height, true);
                 if (run.edge.kind == EdgeKind::Wall) {
                     if (o->type == Opening::Type::Window) WallPiece(run, "Sill", o->lo, o->hi, 0, o->bottom, false);
-                    WallPiece(run, o->type == Opening::Type::Window ? "Head" : "Lintel", o->lo, o->hi, o->top, height, true);
+                    WallPiece(run, o->type == Opening::Type::Window ? "Head" : "Lintel", o->lo, o->hi, o->top, height,
+                              true);
                     if (o->type != Opening::Type::Arch) Trim(run, *o);
                 }
                 at = o->hi;
@@ -690,8 +724,10 @@ private:
                 for (auto& o : openings_)
                     if (o.run == ri && o.type != Opening::Type::Window && c > o.lo && c < o.hi) open = true;
                 if (open) continue;
-                if (run.vertical) Block(run.line - 1, k), Block(run.line, k);
-                else Block(k, run.line - 1), Block(k, run.line);
+                if (run.vertical)
+                    Block(run.line - 1, k), Block(run.line, k);
+                else
+                    Block(k, run.line - 1), Block(k, run.line);
             }
         }
         for (const Obb& o : solids_) {
@@ -737,7 +773,8 @@ private:
         }
         for (const Obb& o : sightBoxes_) {
             auto c = o.Corners();
-            for (int i = 0; i < 4; ++i) m_.visionSegments.push_back({c[i].x, c[i].y, c[(i + 1) % 4].x, c[(i + 1) % 4].y});
+            for (int i = 0; i < 4; ++i)
+                m_.visionSegments.push_back({c[i].x, c[i].y, c[(i + 1) % 4].x, c[(i + 1) % 4].y});
         }
     }
 
@@ -778,8 +815,10 @@ private:
             if (reached_[i]) ++reached[m_.roomGrid[i]];
         }
         for (int r = 1; r < static_cast<int>(m_.rooms.size()); ++r) {
-            if (walkable[r] == 0) d_.Error(RoomRecord(r), "rects", "the room has no walkable floor");
-            else if (reached[r] == 0) d_.Error(RoomRecord(r), "", "no door reaches it from the player's spawn");
+            if (walkable[r] == 0)
+                d_.Error(RoomRecord(r), "rects", "the room has no walkable floor");
+            else if (reached[r] == 0)
+                d_.Error(RoomRecord(r), "", "no door reaches it from the player's spawn");
         }
     }
 
@@ -790,17 +829,22 @@ private:
             std::string rec = RoomRecord(r);
             if (src.samples) {
                 for (glm::vec2 p : *src.samples) {
-                    if (m_.RoomAt({p.x, 0, p.y}) != r) d_.Error(rec, "samples", fmt::format("{} lies outside the room", Pt(p)));
-                    else if (!WalkableAt(p)) d_.Error(rec, "samples", fmt::format("{} is on a blocked cell", Pt(p)));
-                    else room.samples.push_back(p);
+                    if (m_.RoomAt({p.x, 0, p.y}) != r)
+                        d_.Error(rec, "samples", fmt::format("{} lies outside the room", Pt(p)));
+                    else if (!WalkableAt(p))
+                        d_.Error(rec, "samples", fmt::format("{} is on a blocked cell", Pt(p)));
+                    else
+                        room.samples.push_back(p);
                 }
             } else if (!room.outdoor) {
                 for (int step = HouseBaker::kSampleStep; step >= 1 && room.samples.size() < 4; --step) {
                     room.samples.clear();
                     for (auto& rc : room.rects) {
                         // the rectangle less its border cells, which are under the walls
-                        int x0 = CellX(rc.x) + 1, x1 = CellX(rc.XMax()) - 1, z0 = CellZ(rc.z) + 1, z1 = CellZ(rc.ZMax()) - 1;
-                        int ox = x1 > x0 ? ((x1 - x0 - 1) % step) / 2 : 0, oz = z1 > z0 ? ((z1 - z0 - 1) % step) / 2 : 0;
+                        int x0 = CellX(rc.x) + 1, x1 = CellX(rc.XMax()) - 1, z0 = CellZ(rc.z) + 1,
+                            z1 = CellZ(rc.ZMax()) - 1;
+                        int ox = x1 > x0 ? ((x1 - x0 - 1) % step) / 2 : 0,
+                            oz = z1 > z0 ? ((z1 - z0 - 1) % step) / 2 : 0;
                         for (int z = z0 + oz; z < z1; z += step)
                             for (int x = x0 + ox; x < x1; x += step)
                                 if (m_.Walkable(x, z) && Room(x, z) == r) room.samples.push_back(Center(x, z));
@@ -808,14 +852,17 @@ private:
                 }
             }
             if (!room.outdoor && room.samples.empty())
-                d_.Error(rec, src.samples ? "samples" : "rects", "no clearing sample on its floor: the room could never be cleared");
+                d_.Error(rec, src.samples ? "samples" : "rects",
+                         "no clearing sample on its floor: the room could never be cleared");
             // centre: authored, else the area centroid, else the sample nearest to it
             glm::vec2 sum(0);
             float area = 0;
-            for (auto& rc : room.rects) sum += glm::vec2(rc.x + rc.width / 2, rc.z + rc.height / 2) * rc.Area(), area += rc.Area();
+            for (auto& rc : room.rects)
+                sum += glm::vec2(rc.x + rc.width / 2, rc.z + rc.height / 2) * rc.Area(), area += rc.Area();
             room.center = area > 0 ? sum / area : glm::vec2(0);
             if (src.center) {
-                if (m_.RoomAt({src.center->x, 0, src.center->y}) != r) d_.Error(rec, "center", fmt::format("{} lies outside the room", Pt(*src.center)));
+                if (m_.RoomAt({src.center->x, 0, src.center->y}) != r)
+                    d_.Error(rec, "center", fmt::format("{} lies outside the room", Pt(*src.center)));
                 room.center = *src.center;
             } else if (m_.RoomAt({room.center.x, 0, room.center.y}) != r && !room.samples.empty()) {
                 glm::vec2 best = room.samples.front();
@@ -828,9 +875,12 @@ private:
 
     /// A spawn point on a walkable floor cell, else an error naming it.
     glm::vec3 Spot(glm::vec2 p, const std::string& rec, const char* field) {
-        if (m_.RoomAt({p.x, 0, p.y}) == 0) d_.Error(rec, field, fmt::format("{} is outside every room", Pt(p)));
-        else if (!WalkableAt(p)) d_.Error(rec, field, fmt::format("{} is on a blocked cell", Pt(p)));
-        else if (!Reached(p)) d_.Error(rec, field, fmt::format("{} is walled in: no way leads there from the player's spawn", Pt(p)));
+        if (m_.RoomAt({p.x, 0, p.y}) == 0)
+            d_.Error(rec, field, fmt::format("{} is outside every room", Pt(p)));
+        else if (!WalkableAt(p))
+            d_.Error(rec, field, fmt::format("{} is on a blocked cell", Pt(p)));
+        else if (!Reached(p))
+            d_.Error(rec, field, fmt::format("{} is walled in: no way leads there from the player's spawn", Pt(p)));
         return {p.x, 0, p.y};
     }
 
@@ -846,17 +896,21 @@ private:
             spawn.kind = e.kind;
             spawn.post = e.post;
             spawn.look = e.look.value_or(static_cast<int>(i % 5));
-            if (e.post == EnemyPost::Patrol && e.route.size() < 2) d_.Error(rec, "route", "a patrol needs at least two points");
-            if (e.post != EnemyPost::Patrol && !e.route.empty()) d_.Error(rec, "route", "only a Patrol hostile follows a route");
+            if (e.post == EnemyPost::Patrol && e.route.size() < 2)
+                d_.Error(rec, "route", "a patrol needs at least two points");
+            if (e.post != EnemyPost::Patrol && !e.route.empty())
+                d_.Error(rec, "route", "only a Patrol hostile follows a route");
             for (glm::vec2 p : e.route) spawn.route.push_back(Spot(p, rec, "route"));
             m_.enemies.push_back(std::move(spawn));
         }
         for (size_t i = 0; i < s_.hostages.size(); ++i)
             m_.hostages.push_back({Spot(s_.hostages[i].at, fmt::format("hostages[{}]", i), "at"), s_.hostages[i].yaw});
-        for (size_t i = 0; i < s_.reinforce.size(); ++i) m_.reinforce.push_back(Spot(s_.reinforce[i], fmt::format("reinforce[{}]", i), ""));
+        for (size_t i = 0; i < s_.reinforce.size(); ++i)
+            m_.reinforce.push_back(Spot(s_.reinforce[i], fmt::format("reinforce[{}]", i), ""));
         for (size_t i = 0; i < s_.music.size(); ++i) {
             glm::vec2 p = s_.music[i];
-            if (m_.RoomAt({p.x, 0, p.y}) == 0) d_.Error(fmt::format("music[{}]", i), "", fmt::format("{} is outside every room", Pt(p)));
+            if (m_.RoomAt({p.x, 0, p.y}) == 0)
+                d_.Error(fmt::format("music[{}]", i), "", fmt::format("{} is outside every room", Pt(p)));
             m_.music.push_back({p.x, 1.2f, p.y});
         }
         if (s_.menuFocus) {
@@ -865,14 +919,16 @@ private:
             glm::vec2 lo(1e9f), hi(-1e9f);
             for (auto& room : m_.rooms)
                 if (!room.outdoor)
-                    for (auto& rc : room.rects) lo = glm::min(lo, glm::vec2(rc.x, rc.z)), hi = glm::max(hi, glm::vec2(rc.XMax(), rc.ZMax()));
+                    for (auto& rc : room.rects)
+                        lo = glm::min(lo, glm::vec2(rc.x, rc.z)), hi = glm::max(hi, glm::vec2(rc.XMax(), rc.ZMax()));
             glm::vec2 c = lo.x <= hi.x ? (lo + hi) / 2.0f : glm::vec2(0);
             m_.menuCameraFocus = {c.x, 0, c.y};
         }
     }
 
     std::string RoomRecord(int r) const {
-        return fmt::format("rooms[{}] \"{}\"", r - 1, r - 1 < static_cast<int>(s_.rooms.size()) ? s_.rooms[r - 1].id : "");
+        return fmt::format("rooms[{}] \"{}\"", r - 1,
+                           r - 1 < static_cast<int>(s_.rooms.size()) ? s_.rooms[r - 1].id : "");
     }
 
     const HouseSource& s_;
@@ -886,7 +942,7 @@ private:
     std::vector<Obb> solids_, sightBoxes_;
     std::vector<uint8_t> reached_;
 };
-}  // namespace
+}   // namespace
 
 BakedHouse HouseBaker::Bake(const HouseSource& source, Diagnostics& diag) { return Baker(source, diag).Bake(); }
 

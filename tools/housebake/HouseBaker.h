@@ -15,4 +15,4 @@ inline constexpr int kSampleStep = 3;
 BakedHouse Bake(const HouseSource& source, Diagnostics& diag);
 /// Reads, validates and bakes one file.
 BakedHouse BakeFile(const std::string& path, Diagnostics& diag);
-}  // namespace HouseBaker
+}   // namespace HouseBaker

@@ -177,7 +177,8 @@ private:
 
 std::string Named(const char* list, size_t i, const json& j, const char* idKey = "id") {
     std::string s = fmt::format("{}[{}]", list, i);
-    if (j.is_object() && j.contains(idKey) && j[idKey].is_string()) s += fmt::format(" \"{}\"", j[idKey].get<std::string>());
+    if (j.is_object() && j.contains(idKey) && j[idKey].is_string())
+        s += fmt::format(" \"{}\"", j[idKey].get<std::string>());
     return s;
 }
 
@@ -203,7 +204,7 @@ HouseSource::Door ReadDoor(Record& r, bool leaf) {
     }
     return d;
 }
-}  // namespace
+}   // namespace
 
 const char* HouseReader::SurfaceName(SurfaceKind kind) { return kSurfaces[static_cast<size_t>(kind)]; }
 const char* HouseReader::FloorName(FloorSound floor) { return kFloors[static_cast<size_t>(floor)]; }
@@ -252,11 +253,13 @@ HouseSource HouseReader::Parse(std::string_view text, Diagnostics& diag) {
             room.floorColor = r.Color("floorColor");
             if (const json* rects = r.List("rects", true)) {
                 for (auto& rc : *rects) {
-                    if (!rc.is_array() || rc.size() != 4 || !std::all_of(rc.begin(), rc.end(), [](const json& n) { return n.is_number(); })) {
+                    if (!rc.is_array() || rc.size() != 4 ||
+                        !std::all_of(rc.begin(), rc.end(), [](const json& n) { return n.is_number(); })) {
                         r.Fault("rects", "expected [x, z, width, depth]");
                         continue;
                     }
-                    room.rects.push_back({rc[0].get<float>(), rc[1].get<float>(), rc[2].get<float>(), rc[3].get<float>()});
+                    room.rects.push_back(
+                        {rc[0].get<float>(), rc[1].get<float>(), rc[2].get<float>(), rc[3].get<float>()});
                 }
                 if (room.rects.empty()) r.Fault("rects", "a room needs at least one rectangle");
             }
@@ -305,8 +308,10 @@ HouseSource HouseReader::Parse(std::string_view text, Diagnostics& diag) {
             it.at = r.Point("at", true).value_or(glm::vec2(0));
             it.yaw = r.Num("yaw", 0.0f, -360.0f, 360.0f);
             if (auto s = r.Triple("size", "[width, depth, height]")) {
-                if (s->x <= 0 || s->y <= 0 || s->z <= 0 || s->z > 4) r.Fault("size", "every extent must be above 0 and the height at most 4");
-                else it.size = s;
+                if (s->x <= 0 || s->y <= 0 || s->z <= 0 || s->z > 4)
+                    r.Fault("size", "every extent must be above 0 and the height at most 4");
+                else
+                    it.size = s;
             }
             if (r.Has("surface")) it.surface = static_cast<SurfaceKind>(r.Enum("surface", kSurfaces, 0));
             it.blocksSight = r.OptBool("blocksSight");

@@ -27,18 +27,18 @@ struct HouseSource {
         bool outdoor = false;
         FloorSound floor = FloorSound::Wood;
         std::vector<PlanRect> rects;
-        float fence = 0;                          ///< m; an outdoor room's fence height, 0 for none
+        float fence = 0;                                 ///< m; an outdoor room's fence height, 0 for none
         std::optional<std::vector<glm::vec2>> samples;   ///< replaces the generated clearing samples
         std::optional<glm::vec2> center;
         std::optional<glm::vec3> floorColor;
     };
     /// A door, or an opening without a leaf (an arch, a gate in a fence).
     struct Door {
-        std::string roomA, roomB;                 ///< "between"
-        glm::vec2 at{0};                          ///< the doorway's middle, on the wall line
+        std::string roomA, roomB;   ///< "between"
+        glm::vec2 at{0};            ///< the doorway's middle, on the wall line
         float width = 0.86f;
         float height = 2.05f;
-        bool hingeLeft = true;                    ///< seen from roomA looking into roomB
+        bool hingeLeft = true;   ///< seen from roomA looking into roomB
         std::optional<bool> exterior;
         bool locked = false;
     };
@@ -49,8 +49,8 @@ struct HouseSource {
     struct Item {
         std::string kind;
         glm::vec2 at{0};
-        float yaw = 0;                            ///< degrees; the item's front faces this way
-        std::optional<glm::vec3> size;            ///< width (local x), depth (local z), height
+        float yaw = 0;                   ///< degrees; the item's front faces this way
+        std::optional<glm::vec3> size;   ///< width (local x), depth (local z), height
         std::optional<SurfaceKind> surface;
         std::optional<bool> blocksSight;
         std::optional<bool> solid;
@@ -74,9 +74,9 @@ struct HouseSource {
     std::string id, scene, name, bootstrap = "GameBootstrap";
     float parTime = 150;
     float wallHeight = 2.7f;
-    float wallThickness = 0.15f;      ///< between two rooms of the house
-    float outerThickness = 0.25f;     ///< between the house and the outside
-    float margin = 1.0f;              ///< grid border around the rooms
+    float wallThickness = 0.15f;    ///< between two rooms of the house
+    float outerThickness = 0.25f;   ///< between the house and the outside
+    float margin = 1.0f;            ///< grid border around the rooms
     bool roof = true;
     glm::vec3 wallColor{0.85f, 0.82f, 0.76f};
     glm::vec3 outerWallColor{0.72f, 0.69f, 0.64f};
@@ -103,4 +103,4 @@ HouseSource Load(const std::string& path, Diagnostics& diag);
 
 const char* SurfaceName(SurfaceKind kind);
 const char* FloorName(FloorSound floor);
-}  // namespace HouseReader
+}   // namespace HouseReader

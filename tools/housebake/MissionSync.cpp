@@ -27,9 +27,10 @@ int IndoorRooms(const HouseSource& h) {
     for (auto& r : h.rooms) n += r.outdoor ? 0 : 1;
     return n;
 }
-}  // namespace
+}   // namespace
 
-void MissionSync::Sync(std::string& catalogText, const std::vector<HouseSource>& houses, bool write, Diagnostics& diag) {
+void MissionSync::Sync(std::string& catalogText, const std::vector<HouseSource>& houses, bool write,
+                       Diagnostics& diag) {
     ojson root = ojson::parse(catalogText, nullptr, false);
     if (root.is_discarded() || !root.is_object() || !root.contains("missions") || !root["missions"].is_array()) {
         diag.Error("", "missions", "expected an object with a list \"missions\"");
@@ -62,9 +63,11 @@ void MissionSync::Sync(std::string& catalogText, const std::vector<HouseSource>&
                          {"rooms", IndoorRooms(*house)},
                          {"plan", Plan(*house)}};
         for (auto& [key, value] : derived.items()) {
-            if (write) m[key] = value;
+            if (write)
+                m[key] = value;
             else if (!m.contains(key) || m[key] != value)
-                diag.Error(rec, key, fmt::format("does not match {}.json; rerun housebake --missions with --write", id));
+                diag.Error(rec, key,
+                           fmt::format("does not match {}.json; rerun housebake --missions with --write", id));
         }
     }
     for (auto& h : houses)
@@ -72,7 +75,9 @@ void MissionSync::Sync(std::string& catalogText, const std::vector<HouseSource>&
             diag.Error("missions", "", fmt::format("house \"{}\" has no entry", h.id));
     if (write) {
         // one rectangle a line keeps the plans readable
-        static const std::regex rect(R"(\{\s*"x": ([^,]+),\s*"y": ([^,]+),\s*"width": ([^,]+),\s*"height": ([^\s}]+)\s*\})");
-        catalogText = std::regex_replace(root.dump(2), rect, R"({ "x": $1, "y": $2, "width": $3, "height": $4 })") + "\n";
+        static const std::regex rect(
+            R"(\{\s*"x": ([^,]+),\s*"y": ([^,]+),\s*"width": ([^,]+),\s*"height": ([^\s}]+)\s*\})");
+        catalogText =
+            std::regex_replace(root.dump(2), rect, R"({ "x": $1, "y": $2, "width": $3, "height": $4 })") + "\n";
     }
 }

@@ -11,4 +11,4 @@ namespace MissionSync {
 /// The derived fields of every entry checked against `houses`; with `write`, the catalog text is
 /// updated in place instead (`catalogText` then holds the new text). Problems go to `diag`.
 void Sync(std::string& catalogText, const std::vector<HouseSource>& houses, bool write, Diagnostics& diag);
-}  // namespace MissionSync
+}   // namespace MissionSync

@@ -23,11 +23,10 @@ namespace fs = std::filesystem;
 
 namespace {
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: housebake --check HOUSE.json...\n"
-                 "       housebake --out DIR HOUSE.json...\n"
-                 "       housebake --index FILE HOUSE.json...\n"
-                 "       housebake --missions CATALOG [--write] HOUSE.json...\n");
+    std::fprintf(stderr, "usage: housebake --check HOUSE.json...\n"
+                         "       housebake --out DIR HOUSE.json...\n"
+                         "       housebake --index FILE HOUSE.json...\n"
+                         "       housebake --missions CATALOG [--write] HOUSE.json...\n");
     return 2;
 }
 
@@ -62,17 +61,19 @@ bool CheckUnique(const std::vector<HouseSource>& houses) {
     bool ok = true;
     for (auto& h : houses) {
         if (!h.id.empty() && !ids.emplace(h.id, h.file).second) {
-            std::fprintf(stderr, "%s: house: id: \"%s\" is also the id of %s\n", h.file.c_str(), h.id.c_str(), ids[h.id].c_str());
+            std::fprintf(stderr, "%s: house: id: \"%s\" is also the id of %s\n", h.file.c_str(), h.id.c_str(),
+                         ids[h.id].c_str());
             ok = false;
         }
         if (!h.scene.empty() && !scenes.emplace(h.scene, h.file).second) {
-            std::fprintf(stderr, "%s: house: scene: \"%s\" is also the scene of %s\n", h.file.c_str(), h.scene.c_str(), scenes[h.scene].c_str());
+            std::fprintf(stderr, "%s: house: scene: \"%s\" is also the scene of %s\n", h.file.c_str(), h.scene.c_str(),
+                         scenes[h.scene].c_str());
             ok = false;
         }
     }
     return ok;
 }
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -81,8 +82,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> files;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--check") mode = a;
-        else if (a == "--write") write = true;
+        if (a == "--check")
+            mode = a;
+        else if (a == "--write")
+            write = true;
         else if (a == "--out" || a == "--index" || a == "--missions") {
             if (i + 1 >= args.size()) return Usage();
             mode = a;
@@ -106,7 +109,8 @@ int main(int argc, char** argv) {
         HouseSource source = HouseReader::Load(file, d);
         if (d.Ok() && mode != "--index") {
             BakedHouse baked = HouseBaker::Bake(source, d);
-            if (d.Ok() && mode == "--out") ok = WriteFile(fs::path(target) / (baked.map.mapId + ".json"), BakedHouseIo::Write(baked)) && ok;
+            if (d.Ok() && mode == "--out")
+                ok = WriteFile(fs::path(target) / (baked.map.mapId + ".json"), BakedHouseIo::Write(baked)) && ok;
         }
         Print(d);
         ok = ok && d.Ok();
@@ -125,7 +129,8 @@ int main(int argc, char** argv) {
         text << in.rdbuf();
         Diagnostics d;
         d.file = target;
-        if (!in) d.Error("", "", "cannot be read");
+        if (!in)
+            d.Error("", "", "cannot be read");
         else {
             std::string catalog = text.str();
             MissionSync::Sync(catalog, sources, write, d);

@@ -213,7 +213,7 @@ void InstallModules() {
     App::AddModule(std::make_unique<AudioModule>(A().options.audioOut));
     App::AddModule(CreateUiModule(A().gl != nullptr));   // keep last: the UI draws over the frame
 }
-}  // namespace
+}   // namespace
 
 const AppOptions& App::Options() { return A().options; }
 bool App::HasGpu() { return A().gl != nullptr; }
@@ -224,29 +224,29 @@ AppModule* App::ModuleAt(size_t i) { return A().modules[i].get(); }
 void App::HandleEvent(const SDL_Event& e) {
     auto& a = A();
     switch (e.type) {
-        case SDL_QUIT: Device::Quit(); break;
-        case SDL_APP_WILLENTERBACKGROUND: SetPaused(true); break;
-        case SDL_APP_DIDENTERFOREGROUND: SetPaused(false); break;
-        case SDL_WINDOWEVENT:
-            switch (e.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: Device::Quit(); break;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                case SDL_WINDOWEVENT_MINIMIZED: SetPaused(true); break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                case SDL_WINDOWEVENT_RESTORED: SetPaused(false); break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_RESIZED: UpdateScreenSize(); break;
-                default: break;
-            }
-            break;
-        case SDL_KEYDOWN:
-            if (!e.key.repeat && (e.key.keysym.scancode == SDL_SCANCODE_F11 ||
-                                  (e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
-                ToggleFullscreen();
-                return;
-            }
-            break;
+    case SDL_QUIT: Device::Quit(); break;
+    case SDL_APP_WILLENTERBACKGROUND: SetPaused(true); break;
+    case SDL_APP_DIDENTERFOREGROUND: SetPaused(false); break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: Device::Quit(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED: SetPaused(true); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED: SetPaused(false); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED: UpdateScreenSize(); break;
         default: break;
+        }
+        break;
+    case SDL_KEYDOWN:
+        if (!e.key.repeat && (e.key.keysym.scancode == SDL_SCANCODE_F11 ||
+                              (e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
+            ToggleFullscreen();
+            return;
+        }
+        break;
+    default: break;
     }
     if (auto input = SdlInput::Translate(e, Screen::width, Screen::height, a.pixelScale)) Input::Push(*input);
 }
@@ -366,8 +366,7 @@ int App::Run(int argc, const char* const* argv, AppConfig config) {
             neverSleepApplied ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
         }
         auto frameStart = Clock::now();
-        float dt = a.options.fixedDt > 0 ? a.options.fixedDt
-                                         : std::chrono::duration<float>(frameStart - last).count();
+        float dt = a.options.fixedDt > 0 ? a.options.fixedDt : std::chrono::duration<float>(frameStart - last).count();
         last = frameStart;
         Frame(dt);
 

@@ -16,8 +16,8 @@ union SDL_Event;
 struct AppConfig {
     std::string program = "quellbrook";
     std::string title = "Quellbrook";
-    std::string defaultScene;     ///< when --scene is absent or unknown
-    std::string helpExtra;        ///< appended to --help (the game's launch switches)
+    std::string defaultScene;           ///< when --scene is absent or unknown
+    std::string helpExtra;              ///< appended to --help (the game's launch switches)
     std::function<void()> onStart;      ///< devices are up; register loaders and resources here
     std::function<void()> onShutdown;   ///< scenes are gone, devices still up
 };
@@ -28,7 +28,7 @@ public:
     static int Run(int argc, const char* const* argv, AppConfig config);
 
     static const AppOptions& Options();
-    static bool HasGpu();                ///< a GL ES 3.0 context is current
+    static bool HasGpu();   ///< a GL ES 3.0 context is current
     static void AddModule(std::unique_ptr<AppModule> module);
     template <typename T>
     static T* FindModule() {

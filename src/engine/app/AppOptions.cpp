@@ -21,7 +21,7 @@ bool ParseFloat(const std::string& s, float& out) {
     out = v;
     return true;
 }
-}  // namespace
+}   // namespace
 
 AppOptions AppOptions::Parse(const std::vector<std::string>& words) {
     AppOptions o;

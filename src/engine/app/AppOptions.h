@@ -5,15 +5,15 @@
 #include <vector>
 
 struct AppOptions {
-    bool headless = false;      ///< no window: SDL's offscreen video driver, still rendering with GL
-    bool noGpu = false;         ///< no GL at all: the GL-less renderer
-    int frames = -1;            ///< quit after this many frames; < 0 runs until closed
-    float fixedDt = 0;          ///< > 0: every frame advances time by exactly this much
-    std::string scene;          ///< start in this scene
-    std::string screenshot;     ///< write the last frame here as PNG
-    bool stats = false;         ///< print one JSON line of frame statistics at exit
-    std::string logPath;        ///< also write the log here
-    std::string audioOut;       ///< write the whole run's mix here as WAV
+    bool headless = false;             ///< no window: SDL's offscreen video driver, still rendering with GL
+    bool noGpu = false;                ///< no GL at all: the GL-less renderer
+    int frames = -1;                   ///< quit after this many frames; < 0 runs until closed
+    float fixedDt = 0;                 ///< > 0: every frame advances time by exactly this much
+    std::string scene;                 ///< start in this scene
+    std::string screenshot;            ///< write the last frame here as PNG
+    bool stats = false;                ///< print one JSON line of frame statistics at exit
+    std::string logPath;               ///< also write the log here
+    std::string audioOut;              ///< write the whole run's mix here as WAV
     int width = 1920, height = 1080;   ///< window or offscreen surface, px
     bool fullscreen = false;
     bool help = false;

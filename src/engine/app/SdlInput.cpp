@@ -27,10 +27,10 @@ int FingerIndex(SDL_FingerID id, bool create) {
 
 int MouseButton(uint8_t sdlButton) {
     switch (sdlButton) {
-        case SDL_BUTTON_LEFT: return 0;
-        case SDL_BUTTON_RIGHT: return 1;
-        case SDL_BUTTON_MIDDLE: return 2;
-        default: return sdlButton - 1;
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    default: return sdlButton - 1;
     }
 }
 
@@ -39,7 +39,7 @@ float AxisValue(SDL_GameControllerAxis axis, int16_t raw) {
     if (axis == SDL_CONTROLLER_AXIS_LEFTY || axis == SDL_CONTROLLER_AXIS_RIGHTY) v = -v;   // y up
     return v;
 }
-}  // namespace
+}   // namespace
 
 Key SdlInput::KeyFromScancode(SDL_Scancode code) {
     int v = static_cast<int>(code);
@@ -52,78 +52,77 @@ std::optional<InputEvent> SdlInput::Translate(const SDL_Event& e, int w, int h, 
     using T = InputEvent::Type;
     InputEvent out;
     switch (e.type) {
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            if (e.key.repeat) return std::nullopt;
-            out.type = e.type == SDL_KEYDOWN ? T::KeyDown : T::KeyUp;
-            out.key = KeyFromScancode(e.key.keysym.scancode);
-            if (out.key == Key::None) return std::nullopt;
-            return out;
-        case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID) return std::nullopt;
-            out.type = T::MouseMove;
-            out.position = {e.motion.x * pixelScale, h - e.motion.y * pixelScale};
-            return out;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID) return std::nullopt;
-            out.type = e.type == SDL_MOUSEBUTTONDOWN ? T::MouseDown : T::MouseUp;
-            out.button = MouseButton(e.button.button);
-            out.position = {e.button.x * pixelScale, h - e.button.y * pixelScale};
-            return out;
-        case SDL_MOUSEWHEEL:
-            if (e.wheel.which == SDL_TOUCH_MOUSEID) return std::nullopt;
-            out.type = T::MouseWheel;
-            out.value = e.wheel.preciseY;
-            return out;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            bool down = e.type == SDL_FINGERDOWN;
-            int id = FingerIndex(e.tfinger.fingerId, down);
-            if (id < 0) return std::nullopt;
-            out.type = down ? T::TouchDown : e.type == SDL_FINGERUP ? T::TouchUp : T::TouchMove;
-            out.id = id;
-            out.position = {e.tfinger.x * w, (1.0f - e.tfinger.y) * h};
-            if (e.type == SDL_FINGERUP) Fingers().erase(e.tfinger.fingerId);
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        if (e.key.repeat) return std::nullopt;
+        out.type = e.type == SDL_KEYDOWN ? T::KeyDown : T::KeyUp;
+        out.key = KeyFromScancode(e.key.keysym.scancode);
+        if (out.key == Key::None) return std::nullopt;
+        return out;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) return std::nullopt;
+        out.type = T::MouseMove;
+        out.position = {e.motion.x * pixelScale, h - e.motion.y * pixelScale};
+        return out;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID) return std::nullopt;
+        out.type = e.type == SDL_MOUSEBUTTONDOWN ? T::MouseDown : T::MouseUp;
+        out.button = MouseButton(e.button.button);
+        out.position = {e.button.x * pixelScale, h - e.button.y * pixelScale};
+        return out;
+    case SDL_MOUSEWHEEL:
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) return std::nullopt;
+        out.type = T::MouseWheel;
+        out.value = e.wheel.preciseY;
+        return out;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        bool down = e.type == SDL_FINGERDOWN;
+        int id = FingerIndex(e.tfinger.fingerId, down);
+        if (id < 0) return std::nullopt;
+        out.type = down ? T::TouchDown : e.type == SDL_FINGERUP ? T::TouchUp : T::TouchMove;
+        out.id = id;
+        out.position = {e.tfinger.x * w, (1.0f - e.tfinger.y) * h};
+        if (e.type == SDL_FINGERUP) Fingers().erase(e.tfinger.fingerId);
+        return out;
+    }
+    case SDL_CONTROLLERDEVICEADDED: {
+        // `which` is a device index here; the controller is opened and known by its instance id.
+        SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which);
+        if (!pad) return std::nullopt;
+        out.type = T::GamepadAdded;
+        out.id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        return out;
+    }
+    case SDL_CONTROLLERDEVICEREMOVED:
+        if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.cdevice.which)) SDL_GameControllerClose(pad);
+        out.type = T::GamepadRemoved;
+        out.id = e.cdevice.which;
+        return out;
+    case SDL_CONTROLLERAXISMOTION:
+        if (e.caxis.axis >= SDL_CONTROLLER_AXIS_MAX) return std::nullopt;
+        out.type = T::GamepadAxisMotion;
+        out.id = e.caxis.which;
+        out.axis = e.caxis.axis;   // SDL's axis order is ours
+        out.value = AxisValue(static_cast<SDL_GameControllerAxis>(e.caxis.axis), e.caxis.value);
+        return out;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        if (e.cbutton.button >= static_cast<int>(GamepadButton::Count)) return std::nullopt;
+        out.type = e.type == SDL_CONTROLLERBUTTONDOWN ? T::GamepadButtonDown : T::GamepadButtonUp;
+        out.id = e.cbutton.which;
+        out.button = e.cbutton.button;   // SDL's button order is ours up to the d-pad
+        return out;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            // Every finger is cancelled; one whose lift never arrives must not keep its id.
+            ResetFingers();
+            out.type = T::FocusLost;
             return out;
         }
-        case SDL_CONTROLLERDEVICEADDED: {
-            // `which` is a device index here; the controller is opened and known by its instance id.
-            SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which);
-            if (!pad) return std::nullopt;
-            out.type = T::GamepadAdded;
-            out.id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
-            return out;
-        }
-        case SDL_CONTROLLERDEVICEREMOVED:
-            if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.cdevice.which))
-                SDL_GameControllerClose(pad);
-            out.type = T::GamepadRemoved;
-            out.id = e.cdevice.which;
-            return out;
-        case SDL_CONTROLLERAXISMOTION:
-            if (e.caxis.axis >= SDL_CONTROLLER_AXIS_MAX) return std::nullopt;
-            out.type = T::GamepadAxisMotion;
-            out.id = e.caxis.which;
-            out.axis = e.caxis.axis;   // SDL's axis order is ours
-            out.value = AxisValue(static_cast<SDL_GameControllerAxis>(e.caxis.axis), e.caxis.value);
-            return out;
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP:
-            if (e.cbutton.button >= static_cast<int>(GamepadButton::Count)) return std::nullopt;
-            out.type = e.type == SDL_CONTROLLERBUTTONDOWN ? T::GamepadButtonDown : T::GamepadButtonUp;
-            out.id = e.cbutton.which;
-            out.button = e.cbutton.button;   // SDL's button order is ours up to the d-pad
-            return out;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                // Every finger is cancelled; one whose lift never arrives must not keep its id.
-                ResetFingers();
-                out.type = T::FocusLost;
-                return out;
-            }
-            return std::nullopt;
-        default: return std::nullopt;
+        return std::nullopt;
+    default: return std::nullopt;
     }
 }

@@ -3,8 +3,8 @@
 // the drawable surface; SDL's finger ids become small integers that stay stable while the
 // finger is down (and forgotten when the window loses focus, as the input cancels them); mouse
 // events that SDL synthesises from touches are dropped.
-#include <optional>
 #include <SDL.h>
+#include <optional>
 
 #include "engine/input/Input.h"
 
@@ -13,4 +13,4 @@ namespace SdlInput {
 std::optional<InputEvent> Translate(const SDL_Event& e, int w, int h, float pixelScale);
 Key KeyFromScancode(SDL_Scancode code);
 void ResetFingers();
-}  // namespace SdlInput
+}   // namespace SdlInput

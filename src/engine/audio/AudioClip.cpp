@@ -17,9 +17,10 @@ bool Playable(const std::string& name, size_t samples, int channels, int rate) {
                 rate);
     return ok;
 }
-}  // namespace
+}   // namespace
 
-AudioClip::AudioClip(std::string name, int channels, int rate) : name_(std::move(name)), channels_(channels), rate_(rate) {}
+AudioClip::AudioClip(std::string name, int channels, int rate)
+    : name_(std::move(name)), channels_(channels), rate_(rate) {}
 
 AudioClip::~AudioClip() { Release(); }
 

@@ -28,8 +28,8 @@ public:
 
     const std::string& Name() const { return name_; }
     int Channels() const { return channels_; }
-    int Frequency() const { return rate_; }          ///< Hz
-    int Samples() const { return frames_; }          ///< frames (one sample per channel)
+    int Frequency() const { return rate_; }                                ///< Hz
+    int Samples() const { return frames_; }                                ///< frames (one sample per channel)
     float Length() const { return static_cast<float>(frames_) / rate_; }   ///< s
     bool IsFloat() const { return !floats_.empty(); }
     std::span<const float> FloatData() const { return floats_; }

@@ -36,18 +36,18 @@ enum class VoiceState { Stopped, Playing, Paused };
 /// How a voice starts. Its pitch and loop flag are the ones last set with SetParams.
 struct VoiceStart {
     ClipHandle clip;
-    float delay = 0;        ///< s of real time before the clip begins (exact while the pitch holds)
-    bool paused = false;    ///< armed but held: SetPaused(voice, false) starts it
+    float delay = 0;       ///< s of real time before the clip begins (exact while the pitch holds)
+    bool paused = false;   ///< armed but held: SetPaused(voice, false) starts it
 };
 
 /// What a voice sounds like; set every frame, applied when it changed.
 struct VoiceParams {
-    float gain = 1;                    ///< linear, before the master gain
-    float pitch = 1;                   ///< playback rate; 0.5 is an octave down
-    glm::vec3 direction{0, 0, 0};      ///< listener frame; only its direction counts, zero is centred
-    float spread = 0;                  ///< radians the sound covers: 0 a point, 2π all around
-    float lowPassGain = 1;             ///< broadband gain of the filter
-    float lowPassGainHF = 1;           ///< high-frequency gain of the filter (1: no filter)
+    float gain = 1;                 ///< linear, before the master gain
+    float pitch = 1;                ///< playback rate; 0.5 is an octave down
+    glm::vec3 direction{0, 0, 0};   ///< listener frame; only its direction counts, zero is centred
+    float spread = 0;               ///< radians the sound covers: 0 a point, 2π all around
+    float lowPassGain = 1;          ///< broadband gain of the filter
+    float lowPassGainHF = 1;        ///< high-frequency gain of the filter (1: no filter)
     bool loop = false;
     bool operator==(const VoiceParams&) const = default;
 };
@@ -58,8 +58,8 @@ public:
 
     virtual AudioDeviceKind Kind() const = 0;
     virtual const std::string& Name() const = 0;
-    virtual int SampleRate() const = 0;             ///< Hz of the mix
-    virtual int Channels() const = 0;               ///< of the mix: 1 or 2
+    virtual int SampleRate() const = 0;   ///< Hz of the mix
+    virtual int Channels() const = 0;     ///< of the mix: 1 or 2
 
     // clips
     /// Interleaved PCM, 1 or 2 channels, at `rate` Hz; none (zero handle) if it is refused.
@@ -75,13 +75,13 @@ public:
     virtual void Start(int voice, const VoiceStart& start) = 0;
     virtual void Stop(int voice) = 0;
     virtual void SetPaused(int voice, bool paused) = 0;
-    virtual VoiceState State(int voice) = 0;        ///< Playing includes the delay before the clip
-    virtual double Offset(int voice) = 0;           ///< s into the clip; 0 during the delay
+    virtual VoiceState State(int voice) = 0;   ///< Playing includes the delay before the clip
+    virtual double Offset(int voice) = 0;      ///< s into the clip; 0 during the delay
     virtual void SetParams(int voice, const VoiceParams& params) = 0;
 
     // the whole mix
     virtual void SetMasterGain(float gain) = 0;
-    virtual void SetDevicePaused(bool paused) = 0;  ///< the application left the foreground
+    virtual void SetDevicePaused(bool paused) = 0;   ///< the application left the foreground
     /// The filter's high-frequency gain that puts its −3 dB point at `cutoffHz`.
     virtual float LowPassGainHF(float cutoffHz) const = 0;
     /// Book-keeping between mixes (delayed loops); called every frame and by Render.
@@ -93,10 +93,10 @@ public:
 
 struct LoopbackSettings {
     int sampleRate = 48000;
-    int channels = 2;           ///< 1 or 2
+    int channels = 2;   ///< 1 or 2
     int voices = 64;
-    bool limiter = false;       ///< soft-limit peaks above full scale (WAV output)
-    bool silent = false;        ///< the stand-in for a missing sound card
+    bool limiter = false;   ///< soft-limit peaks above full scale (WAV output)
+    bool silent = false;    ///< the stand-in for a missing sound card
 };
 
 /// The system's sound card (`name` empty: the default one); null when it cannot be opened.

@@ -13,13 +13,13 @@ constexpr int kWavRate = 48000;
 
 const char* KindName(AudioDeviceKind kind) {
     switch (kind) {
-        case AudioDeviceKind::Output: return "output";
-        case AudioDeviceKind::Loopback: return "loopback";
-        case AudioDeviceKind::Silent: return "silent";
+    case AudioDeviceKind::Output: return "output";
+    case AudioDeviceKind::Loopback: return "loopback";
+    case AudioDeviceKind::Silent: return "silent";
     }
     return "none";
 }
-}  // namespace
+}   // namespace
 
 AudioModule::AudioModule(const std::string& audioOut) {
     if (audioOut.empty()) {

@@ -20,5 +20,5 @@ public:
 private:
     WavWriter wav_;
     std::string wavPath_;
-    float wavPeak_ = 0;         // of everything written, full scale 1
+    float wavPeak_ = 0;   // of everything written, full scale 1
 };

@@ -40,7 +40,7 @@ public:
     /// The clip is sounding or waiting out its delay (false when paused by Pause, true when
     /// held by the listener's pause).
     bool IsPlaying() const;
-    float Time() const;                ///< s into the clip; 0 when not playing
+    float Time() const;   ///< s into the clip; 0 when not playing
 
     /// Plays `clip` once on another voice with this source's settings, over whatever it plays.
     void PlayOneShot(AudioClip* clip, float volumeScale = 1);
@@ -48,17 +48,17 @@ public:
     static void PlayClipAtPoint(AudioClip* clip, glm::vec3 position, float volume = 1);
 
     AudioClip* clip = nullptr;
-    float volume = 1;                  ///< 0..1
-    float pitch = 1;                   ///< playback rate: 2 an octave up; 0..8
+    float volume = 1;   ///< 0..1
+    float pitch = 1;    ///< playback rate: 2 an octave up; 0..8
     bool loop = false;
     bool mute = false;
-    float spatialBlend = 0;            ///< 0 plain stereo … 1 positioned
+    float spatialBlend = 0;   ///< 0 plain stereo … 1 positioned
     AudioRolloffMode rolloffMode = AudioRolloffMode::Logarithmic;
-    float minDistance = 1;             ///< m: full level inside
-    float maxDistance = 500;           ///< m: linear roll-off reaches 0; logarithmic stops falling
-    float spread = 0;                  ///< degrees a positioned sound covers, 0..360
-    int priority = 128;                ///< 0 most important … 256 least, for voices running out
-    bool ignoreListenerPause = false;  ///< keeps playing through AudioSystem::SetPaused (UI sounds)
+    float minDistance = 1;              ///< m: full level inside
+    float maxDistance = 500;            ///< m: linear roll-off reaches 0; logarithmic stops falling
+    float spread = 0;                   ///< degrees a positioned sound covers, 0..360
+    int priority = 128;                 ///< 0 most important … 256 least, for voices running out
+    bool ignoreListenerPause = false;   ///< keeps playing through AudioSystem::SetPaused (UI sounds)
 
 private:
     void Begin(float delay);

@@ -25,7 +25,7 @@ struct Slot {
     glm::vec3 point{0};
     float volumeScale = 1;
     int priority = 128;
-    uint64_t serial = 0;          // start order, for the oldest among equals
+    uint64_t serial = 0;   // start order, for the oldest among equals
     bool userPaused = false;
     bool listenerPaused = false;
 };
@@ -188,7 +188,7 @@ VoiceHandle StartOn(int voice, const PlayRequest& r) {
     s.stats.peak = std::max(s.stats.peak, busy);
     return {voice, slot.generation};
 }
-}  // namespace
+}   // namespace
 
 bool AudioSystem::OpenOutput(const std::string& name) {
     auto& s = S();

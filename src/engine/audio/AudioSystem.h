@@ -39,20 +39,20 @@ struct VoiceHandle {
 struct PlayRequest {
     AudioSource* owner = nullptr;
     AudioClip* clip = nullptr;
-    float delay = 0;            ///< s of real time
+    float delay = 0;   ///< s of real time
     float volumeScale = 1;
-    bool oneShot = false;       ///< never loops; stopped with its owner
-    bool atPoint = false;       ///< stays at `point` (with default 3D settings when no owner)
+    bool oneShot = false;   ///< never loops; stopped with its owner
+    bool atPoint = false;   ///< stays at `point` (with default 3D settings when no owner)
     glm::vec3 point{0};
     int priority = 128;
 };
 
 struct AudioStats {
-    int voices = 0;             ///< the device's
-    int busy = 0;               ///< playing or paused now
-    int peak = 0;               ///< most busy at once since the device opened
-    int64_t stolen = 0;         ///< sounds cut to free a voice
-    int64_t dropped = 0;        ///< sounds not played for want of a voice
+    int voices = 0;        ///< the device's
+    int busy = 0;          ///< playing or paused now
+    int peak = 0;          ///< most busy at once since the device opened
+    int64_t stolen = 0;    ///< sounds cut to free a voice
+    int64_t dropped = 0;   ///< sounds not played for want of a voice
 };
 
 class AudioSystem {
@@ -88,17 +88,17 @@ public:
     /// Pauses every sound but those that ignore the listener's pause; resuming continues them.
     static void SetPaused(bool paused);
     static bool Paused();
-    static void AddListener(AudioListener* listener);      ///< the latest enabled one hears
+    static void AddListener(AudioListener* listener);   ///< the latest enabled one hears
     static void RemoveListener(AudioListener* listener);
     static AudioListener* ActiveListener();
 
     // sounds
-    static VoiceHandle Play(const PlayRequest& request);  ///< stale handle when it cannot play
+    static VoiceHandle Play(const PlayRequest& request);                          ///< stale handle when it cannot play
     static VoiceHandle Restart(VoiceHandle handle, const PlayRequest& request);   ///< on the same voice if still held
     static void Stop(VoiceHandle handle);
     static void SetUserPaused(VoiceHandle handle, bool paused);
     static VoiceState State(VoiceHandle handle);
-    static bool Holds(VoiceHandle handle);    ///< the handle still names its sound
+    static bool Holds(VoiceHandle handle);   ///< the handle still names its sound
     static bool UserPaused(VoiceHandle handle);
     static double Offset(VoiceHandle handle);
     /// Pushes this sound's settings to its voice now rather than at the end of the frame.

@@ -130,9 +130,9 @@ public:
     ClipHandle CreateClip(std::span<const float> pcm, int channels, int rate) override {
         if (!CheckClip(pcm.size(), channels, rate)) return {};
         if (floatClips_)
-            return Upload(pcm.data(), pcm.size() * sizeof(float), channels == 1 ? AL_FORMAT_MONO_FLOAT32
-                                                                                 : AL_FORMAT_STEREO_FLOAT32,
-                          channels, rate, static_cast<int>(pcm.size()) / channels, channels * 4);
+            return Upload(pcm.data(), pcm.size() * sizeof(float),
+                          channels == 1 ? AL_FORMAT_MONO_FLOAT32 : AL_FORMAT_STEREO_FLOAT32, channels, rate,
+                          static_cast<int>(pcm.size()) / channels, channels * 4);
         std::vector<int16_t> shorts(pcm.size());
         for (size_t i = 0; i < pcm.size(); ++i)
             shorts[i] = static_cast<int16_t>(std::lround(std::clamp(pcm[i], -1.0f, 1.0f) * 32767.0f));
@@ -343,9 +343,10 @@ private:
     }
     static bool CheckClip(size_t samples, int channels, int rate) {
         bool ok = (channels == 1 || channels == 2) && samples >= static_cast<size_t>(channels) &&
-                  samples % channels == 0 && rate >= 1000 && rate <= 384000 &&
-                  samples / channels <= 0x7fffffffu / 8;
-        if (!ok) QB_WARN("Audio", "a clip of {} samples, {} channels at {} Hz is not playable; ignored", samples, channels, rate);
+                  samples % channels == 0 && rate >= 1000 && rate <= 384000 && samples / channels <= 0x7fffffffu / 8;
+        if (!ok)
+            QB_WARN("Audio", "a clip of {} samples, {} channels at {} Hz is not playable; ignored", samples, channels,
+                    rate);
         return ok;
     }
 
@@ -406,7 +407,7 @@ private:
     std::vector<uint32_t> freeClips_;
     std::vector<uint8_t> scratch_;
 };
-}  // namespace
+}   // namespace
 
 std::unique_ptr<AudioDevice> CreateOpenAlDevice(const std::string& name, int voices) {
     ALCdevice* device = alcOpenDevice(name.empty() ? nullptr : name.c_str());
@@ -418,7 +419,8 @@ std::unique_ptr<AudioDevice> CreateOpenAlDevice(const std::string& name, int voi
         return nullptr;
     }
     const ALCchar* label = nullptr;
-    if (alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT")) label = alcGetString(device, ALC_ALL_DEVICES_SPECIFIER);
+    if (alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT"))
+        label = alcGetString(device, ALC_ALL_DEVICES_SPECIFIER);
     if (!label) label = alcGetString(device, ALC_DEVICE_SPECIFIER);
     return std::make_unique<OpenAlDevice>(AudioDeviceKind::Output, device, context, label ? label : "output", 2,
                                           std::max(1, voices));
@@ -439,11 +441,16 @@ std::unique_ptr<AudioDevice> CreateLoopbackDevice(const LoopbackSettings& settin
         alcCloseDevice(device);
         return nullptr;
     }
-    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, layout,
-                            ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                            ALC_FREQUENCY, rate,
-                            ALC_HRTF_SOFT, ALC_FALSE,
-                            ALC_OUTPUT_LIMITER_SOFT, settings.limiter ? ALC_TRUE : ALC_FALSE,
+    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                            layout,
+                            ALC_FORMAT_TYPE_SOFT,
+                            ALC_FLOAT_SOFT,
+                            ALC_FREQUENCY,
+                            rate,
+                            ALC_HRTF_SOFT,
+                            ALC_FALSE,
+                            ALC_OUTPUT_LIMITER_SOFT,
+                            settings.limiter ? ALC_TRUE : ALC_FALSE,
                             0};
     ALCcontext* context = alcCreateContext(device, attrs);
     if (!context) {

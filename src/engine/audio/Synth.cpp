@@ -39,15 +39,15 @@ double Blep(double t, double dt) {
 
 double WaveAt(Wave wave, double phase, double dt, double duty) {
     switch (wave) {
-        case Wave::Sine: return std::sin(kTwoPi * phase);
-        case Wave::Triangle: return 1.0 - 4.0 * std::fabs(phase - 0.5);
-        case Wave::Saw: return 2.0 * phase - 1.0 - Blep(phase, dt);
-        case Wave::Square: {
-            double v = phase < duty ? 1.0 : -1.0;
-            v += Blep(phase, dt);
-            double falling = phase - duty + (phase < duty ? 1.0 : 0.0);
-            return v - Blep(falling, dt);
-        }
+    case Wave::Sine: return std::sin(kTwoPi * phase);
+    case Wave::Triangle: return 1.0 - 4.0 * std::fabs(phase - 0.5);
+    case Wave::Saw: return 2.0 * phase - 1.0 - Blep(phase, dt);
+    case Wave::Square: {
+        double v = phase < duty ? 1.0 : -1.0;
+        v += Blep(phase, dt);
+        double falling = phase - duty + (phase < duty ? 1.0 : 0.0);
+        return v - Blep(falling, dt);
+    }
     }
     return 0;
 }
@@ -72,7 +72,7 @@ struct Line {
         at = (at + 1) % data.size();
     }
 };
-}  // namespace
+}   // namespace
 
 Buffer::Buffer(float seconds, int rate, int channels) {
     QB_ASSERT(rate > 0 && (channels == 1 || channels == 2), "a synth buffer wants a rate and 1 or 2 channels");
@@ -133,21 +133,21 @@ void AddNoise(Buffer& into, const Noise& n, Rng& rng) {
         for (int i = r.begin; i < r.end; ++i) {
             double w = White(rng), v = w;
             switch (n.color) {
-                case NoiseColor::White: break;
-                case NoiseColor::Pink:   // Kellett's filter: −3 dB an octave within 0.05 dB above 10 Hz
-                    b0 = 0.99886 * b0 + w * 0.0555179;
-                    b1 = 0.99332 * b1 + w * 0.0750759;
-                    b2 = 0.96900 * b2 + w * 0.1538520;
-                    b3 = 0.86650 * b3 + w * 0.3104856;
-                    b4 = 0.55000 * b4 + w * 0.5329522;
-                    b5 = -0.7616 * b5 - w * 0.0168980;
-                    v = (b0 + b1 + b2 + b3 + b4 + b5 + b6 + w * 0.5362) * 0.11;
-                    b6 = w * 0.115926;
-                    break;
-                case NoiseColor::Brown:   // leaky integration of white noise
-                    brown = (brown + 0.02 * w) / 1.02;
-                    v = brown * 3.5;
-                    break;
+            case NoiseColor::White: break;
+            case NoiseColor::Pink:   // Kellett's filter: −3 dB an octave within 0.05 dB above 10 Hz
+                b0 = 0.99886 * b0 + w * 0.0555179;
+                b1 = 0.99332 * b1 + w * 0.0750759;
+                b2 = 0.96900 * b2 + w * 0.1538520;
+                b3 = 0.86650 * b3 + w * 0.3104856;
+                b4 = 0.55000 * b4 + w * 0.5329522;
+                b5 = -0.7616 * b5 - w * 0.0168980;
+                v = (b0 + b1 + b2 + b3 + b4 + b5 + b6 + w * 0.5362) * 0.11;
+                b6 = w * 0.115926;
+                break;
+            case NoiseColor::Brown:   // leaky integration of white noise
+                brown = (brown + 0.02 * w) / 1.02;
+                v = brown * 3.5;
+                break;
             }
             into.At(i, c) += static_cast<float>(n.amplitude * v);
         }
@@ -189,23 +189,23 @@ void Biquad::Set(FilterType type, float hz, float q, float rate, float gainDb) {
     double A = std::pow(10.0, gainDb / 40.0);
     double b0, b1, b2, a0, a1, a2;
     switch (type) {
-        case FilterType::LowPass:
-            b0 = (1 - cw) / 2, b1 = 1 - cw, b2 = (1 - cw) / 2;
-            a0 = 1 + alpha, a1 = -2 * cw, a2 = 1 - alpha;
-            break;
-        case FilterType::HighPass:
-            b0 = (1 + cw) / 2, b1 = -(1 + cw), b2 = (1 + cw) / 2;
-            a0 = 1 + alpha, a1 = -2 * cw, a2 = 1 - alpha;
-            break;
-        case FilterType::BandPass:   // 0 dB at the centre
-            b0 = alpha, b1 = 0, b2 = -alpha;
-            a0 = 1 + alpha, a1 = -2 * cw, a2 = 1 - alpha;
-            break;
-        case FilterType::Peak:
-        default:
-            b0 = 1 + alpha * A, b1 = -2 * cw, b2 = 1 - alpha * A;
-            a0 = 1 + alpha / A, a1 = -2 * cw, a2 = 1 - alpha / A;
-            break;
+    case FilterType::LowPass:
+        b0 = (1 - cw) / 2, b1 = 1 - cw, b2 = (1 - cw) / 2;
+        a0 = 1 + alpha, a1 = -2 * cw, a2 = 1 - alpha;
+        break;
+    case FilterType::HighPass:
+        b0 = (1 + cw) / 2, b1 = -(1 + cw), b2 = (1 + cw) / 2;
+        a0 = 1 + alpha, a1 = -2 * cw, a2 = 1 - alpha;
+        break;
+    case FilterType::BandPass:   // 0 dB at the centre
+        b0 = alpha, b1 = 0, b2 = -alpha;
+        a0 = 1 + alpha, a1 = -2 * cw, a2 = 1 - alpha;
+        break;
+    case FilterType::Peak:
+    default:
+        b0 = 1 + alpha * A, b1 = -2 * cw, b2 = 1 - alpha * A;
+        a0 = 1 + alpha / A, a1 = -2 * cw, a2 = 1 - alpha / A;
+        break;
     }
     b0_ = b0 / a0, b1_ = b1 / a0, b2_ = b2 / a0, a1_ = a1 / a0, a2_ = a2 / a0;
 }
@@ -226,7 +226,8 @@ void ApplyFilter(Buffer& b, const Filter& f) {
         for (int i = 0; i < r.Count(); ++i) {
             if (i % kStep == 0) {
                 double u = r.Count() > 1 ? static_cast<double>(i) / (r.Count() - 1) : 0.0;
-                q.Set(f.type, static_cast<float>(Glide(f.frequency, endHz, u)), f.q, static_cast<float>(b.Rate()), f.gainDb);
+                q.Set(f.type, static_cast<float>(Glide(f.frequency, endHz, u)), f.q, static_cast<float>(b.Rate()),
+                      f.gainDb);
             }
             float& s = b.At(r.begin + i, c);
             s = q.Process(s);
@@ -322,7 +323,8 @@ void Mix(Buffer& into, const Buffer& from, float at, float gain, float pan) {
     // A balance: at the centre both channels are whole; towards a side the far one fades out
     // (on a sine law) and the near one stays whole.
     double angle = (std::clamp(pan, -1.0f, 1.0f) + 1.0) * kTwoPi / 8.0;
-    float left = static_cast<float>(std::cos(angle) * std::sqrt(2.0)), right = static_cast<float>(std::sin(angle) * std::sqrt(2.0));
+    float left = static_cast<float>(std::cos(angle) * std::sqrt(2.0)),
+          right = static_cast<float>(std::sin(angle) * std::sqrt(2.0));
     for (int i = 0; i < n; ++i) {
         if (into.Channels() == 1) {
             float v = from.At(i, 0);
@@ -347,4 +349,4 @@ void MakeLoopable(Buffer& b, float crossfade) {
     }
     b.Samples().resize(static_cast<size_t>(keep) * b.Channels());
 }
-}  // namespace Synth
+}   // namespace Synth

@@ -60,14 +60,14 @@ enum class Wave { Sine, Triangle, Saw, Square };
 /// A periodic tone, gliding (in pitch, evenly) from `frequency` to `endFrequency`.
 struct Tone {
     Wave wave = Wave::Sine;
-    float frequency = 440;          ///< Hz at the start
-    float endFrequency = 0;         ///< Hz at the end; ≤ 0 holds `frequency`
+    float frequency = 440;    ///< Hz at the start
+    float endFrequency = 0;   ///< Hz at the end; ≤ 0 holds `frequency`
     float amplitude = 0.5f;
     float start = 0, length = -1;
-    float duty = 0.5f;              ///< square waves: the part of each period that is high
-    float vibratoHz = 0;            ///< pitch wobble rate
-    float vibratoCents = 0;         ///< pitch wobble depth (100 cents a semitone)
-    float phase = 0;                ///< 0..1 of a period at the start
+    float duty = 0.5f;        ///< square waves: the part of each period that is high
+    float vibratoHz = 0;      ///< pitch wobble rate
+    float vibratoCents = 0;   ///< pitch wobble depth (100 cents a semitone)
+    float phase = 0;          ///< 0..1 of a period at the start
 };
 void AddTone(Buffer& into, const Tone& tone);
 
@@ -78,7 +78,7 @@ enum class NoiseColor {
 };
 struct Noise {
     NoiseColor color = NoiseColor::White;
-    float amplitude = 0.5f;         ///< peak, roughly
+    float amplitude = 0.5f;   ///< peak, roughly
     float start = 0, length = -1;
 };
 void AddNoise(Buffer& into, const Noise& noise, Rng& rng);
@@ -89,7 +89,7 @@ void AddNoise(Buffer& into, const Noise& noise, Rng& rng);
 /// `sustain`, and falls to 0 over the last `release` of its length.
 struct Envelope {
     float attack = 0.002f, hold = 0, decay = 0.2f, sustain = 0, release = 0;
-    float curve = 4;                ///< falls: 0 straight, higher drops faster at first
+    float curve = 4;                         ///< falls: 0 straight, higher drops faster at first
     float At(float t, float length) const;   ///< the level `t` s into an envelope `length` s long
 };
 /// Multiplies the range by the envelope (stretched over the range's length).
@@ -100,10 +100,10 @@ enum class FilterType { LowPass, HighPass, BandPass, Peak };
 /// A second-order (biquad) filter; `frequency` sweeps (evenly in pitch) to `endFrequency`.
 struct Filter {
     FilterType type = FilterType::LowPass;
-    float frequency = 1000;         ///< Hz: cut-off, or centre for band-pass and peak
-    float endFrequency = 0;         ///< Hz at the end of the range; ≤ 0 holds `frequency`
-    float q = 0.7071f;              ///< resonance; 0.7071 is flat (Butterworth)
-    float gainDb = 0;               ///< peak filters only
+    float frequency = 1000;   ///< Hz: cut-off, or centre for band-pass and peak
+    float endFrequency = 0;   ///< Hz at the end of the range; ≤ 0 holds `frequency`
+    float q = 0.7071f;        ///< resonance; 0.7071 is flat (Butterworth)
+    float gainDb = 0;         ///< peak filters only
     float start = 0, length = -1;
 };
 void ApplyFilter(Buffer& buffer, const Filter& filter);
@@ -142,4 +142,4 @@ void Mix(Buffer& into, const Buffer& from, float at = 0, float gain = 1, float p
 /// Makes the buffer loop without a click: its last `crossfade` s are blended into its start
 /// (the buffer gets that much shorter), so its end runs straight into its beginning.
 void MakeLoopable(Buffer& buffer, float crossfade);
-}  // namespace Synth
+}   // namespace Synth

@@ -44,7 +44,7 @@ int16_t ToShort(float v) {
     if (!(v == v)) return 0;   // NaN
     return static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
 }
-}  // namespace
+}   // namespace
 
 std::optional<WavData> Wav::Parse(std::string_view bytes, std::string& error) {
     error.clear();
@@ -133,8 +133,8 @@ std::optional<WavData> Wav::Parse(std::string_view bytes, std::string& error) {
     if (pcm && bits <= 16) {
         out.shorts.resize(n);
         for (size_t i = 0; i < n; ++i)
-            out.shorts[i] = bits == 8 ? static_cast<int16_t>((data[i] - 128) * 256)
-                                      : static_cast<int16_t>(U16(data + 2 * i));
+            out.shorts[i] =
+                bits == 8 ? static_cast<int16_t>((data[i] - 128) * 256) : static_cast<int16_t>(U16(data + 2 * i));
     } else {
         out.isFloat = true;
         out.floats.resize(n);
@@ -213,7 +213,8 @@ void WavWriter::Write(std::span<const float> interleaved) {
 bool WavWriter::Close() {
     if (!file_) return false;
     std::string header = Header(channels_, rate_, static_cast<uint32_t>(frames_ * channels_ * 2));
-    bool ok = std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(header.data(), 1, header.size(), file_) == header.size();
+    bool ok =
+        std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(header.data(), 1, header.size(), file_) == header.size();
     ok = std::fflush(file_) == 0 && ok;
     ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;

@@ -25,7 +25,7 @@ namespace Wav {
 std::optional<WavData> Parse(std::string_view bytes, std::string& error);
 /// A whole 16-bit file for interleaved float samples (clamped to ±1).
 std::string Encode16(std::span<const float> interleaved, int channels, int rate);
-}  // namespace Wav
+}   // namespace Wav
 
 /// Streams 16-bit PCM into `path` + ".part" and moves it over `path` on Close, so the file at
 /// `path` is always whole. Samples are float, clamped to ±1 and rounded.
@@ -38,7 +38,7 @@ public:
 
     bool Open(const std::string& path, int channels, int rate);   ///< false (logged) if it cannot
     void Write(std::span<const float> interleaved);
-    bool Close();                      ///< finishes the header and moves the file into place
+    bool Close();   ///< finishes the header and moves the file into place
     bool IsOpen() const { return file_ != nullptr; }
     int64_t Frames() const { return frames_; }
     int Rate() const { return rate_; }

@@ -9,9 +9,7 @@
 void QbAssertReport(const char* cond, std::string_view message, const char* file, int line);
 
 #ifdef NDEBUG
-#define QB_ASSERT(cond, message) \
-    ((cond) ? (void)0 : ::QbAssertReport(#cond, message, __FILE__, __LINE__))
+#define QB_ASSERT(cond, message) ((cond) ? (void)0 : ::QbAssertReport(#cond, message, __FILE__, __LINE__))
 #else
-#define QB_ASSERT(cond, message) \
-    ((cond) ? (void)0 : ::QbAssertAbort(#cond, message, __FILE__, __LINE__))
+#define QB_ASSERT(cond, message) ((cond) ? (void)0 : ::QbAssertAbort(#cond, message, __FILE__, __LINE__))
 #endif

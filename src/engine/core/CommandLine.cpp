@@ -5,7 +5,7 @@ std::vector<std::string>& Store() {
     static std::vector<std::string> words;
     return words;
 }
-}  // namespace
+}   // namespace
 
 void CommandLine::Set(int argc, const char* const* argv) {
     std::vector<std::string> words;

@@ -22,7 +22,7 @@ std::string FromPosixLocale(std::string value) {
     if (value == "C" || value == "POSIX") return {};
     return value;
 }
-}  // namespace
+}   // namespace
 
 std::string Device::SystemLanguage() {
     if (systemLanguageSource) return systemLanguageSource();

@@ -10,9 +10,9 @@ struct ScreenRect {
 };
 
 struct Screen {
-    static inline int width = 1920;       ///< px of the drawable surface
+    static inline int width = 1920;   ///< px of the drawable surface
     static inline int height = 1080;
-    static inline float dpi = 96;         ///< dots per inch; 0 when unknown
+    static inline float dpi = 96;                          ///< dots per inch; 0 when unknown
     static inline ScreenRect safeArea{0, 0, 1920, 1080};   ///< the part clear of notches and rounded corners
     static inline bool fullScreen = false;
     static inline bool neverSleep = false;   ///< keep the screen awake (the app applies it)

@@ -17,7 +17,7 @@ LogState& State() {
     static LogState state;
     return state;
 }
-}  // namespace
+}   // namespace
 
 std::string Log::Format(LogLevel level, std::string_view tag, std::string_view text) {
     std::string line;

@@ -18,9 +18,9 @@ public:
 
     static bool OpenFile(const std::string& path);   ///< appends every later line; false (warned) if it cannot open
     static void CloseFile();
-    static int Warnings();                           ///< warnings and errors since start (or ResetCounts)
+    static int Warnings();   ///< warnings and errors since start (or ResetCounts)
     static void ResetCounts();
-    static void SetEcho(bool toStderr);              ///< stderr on by default
+    static void SetEcho(bool toStderr);   ///< stderr on by default
 
     /// Receives every formatted line; returns its id for RemoveSink. Used by tests and the debug console.
     static int AddSink(std::function<void(LogLevel, const std::string& line)> sink);

@@ -26,17 +26,17 @@ float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 float Grad(int hash, float x, float y) {
     // Eight directions: the axes and the diagonals.
     switch (hash & 7) {
-        case 0: return x + y;
-        case 1: return -x + y;
-        case 2: return x - y;
-        case 3: return -x - y;
-        case 4: return x;
-        case 5: return -x;
-        case 6: return y;
-        default: return -y;
+    case 0: return x + y;
+    case 1: return -x + y;
+    case 2: return x - y;
+    case 3: return -x - y;
+    case 4: return x;
+    case 5: return -x;
+    case 6: return y;
+    default: return -y;
     }
 }
-}  // namespace
+}   // namespace
 
 float Noise::Perlin(float x, float y) {
     if (!std::isfinite(x) || !std::isfinite(y)) return 0.5f;
@@ -49,8 +49,7 @@ float Noise::Perlin(float x, float y) {
     float u = Fade(x), v = Fade(y);
     int aa = P(P(xi) + yi), ab = P(P(xi) + yi + 1);
     int ba = P(P(xi + 1) + yi), bb = P(P(xi + 1) + yi + 1);
-    float n = Lerp(Lerp(Grad(aa, x, y), Grad(ba, x - 1, y), u),
-                   Lerp(Grad(ab, x, y - 1), Grad(bb, x - 1, y - 1), u), v);
+    float n = Lerp(Lerp(Grad(aa, x, y), Grad(ba, x - 1, y), u), Lerp(Grad(ab, x, y - 1), Grad(bb, x - 1, y - 1), u), v);
     // The diagonal gradients reach at most 1 in magnitude for this lattice.
     return std::clamp(0.5f + 0.5f * n, 0.0f, 1.0f);
 }

@@ -12,7 +12,7 @@ uint32_t SplitMix32(uint32_t& state) {
     z = (z ^ (z >> 13)) * 0xc2b2ae35u;
     return z ^ (z >> 16);
 }
-}  // namespace
+}   // namespace
 
 void Rng::Seed(int32_t seed) {
     uint32_t sm = static_cast<uint32_t>(seed);
@@ -65,7 +65,6 @@ glm::vec3 Rng::OnUnitSphere() {
 glm::vec3 Rng::InsideUnitSphere() { return OnUnitSphere() * std::cbrt(Value()); }
 
 Rng& Rng::Shared() {
-    static Rng shared(static_cast<int32_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count() & 0x7fffffff));
+    static Rng shared(static_cast<int32_t>(std::chrono::steady_clock::now().time_since_epoch().count() & 0x7fffffff));
     return shared;
 }

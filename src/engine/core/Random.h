@@ -19,8 +19,8 @@ public:
     void Seed(int32_t seed);
 
     uint32_t NextUInt();
-    double NextDouble();              ///< [0, 1)
-    int32_t Next(int32_t n);          ///< [0, n); 0 when n ≤ 0
+    double NextDouble();                  ///< [0, 1)
+    int32_t Next(int32_t n);              ///< [0, n); 0 when n ≤ 0
     int32_t Next(int32_t a, int32_t b);   ///< [a, b); a when b ≤ a
 
     // Convenience for cosmetic draws.

@@ -34,7 +34,7 @@ V DampVector(V current, V target, V& velocity, float smoothTime, float dt, float
     }
     return result;
 }
-}  // namespace
+}   // namespace
 
 float Smooth::Damp(float current, float target, float& velocity, float smoothTime, float dt, float maxSpeed) {
     if (dt <= 0) return current;
@@ -59,14 +59,12 @@ float Smooth::Damp(float current, float target, float& velocity, float smoothTim
 
 glm::vec2 Smooth::Damp(glm::vec2 current, glm::vec2 target, glm::vec2& velocity, float smoothTime, float dt,
                        float maxSpeed) {
-    return DampVector(current, target, velocity, smoothTime, dt, maxSpeed,
-                      [](glm::vec2 v) { return glm::length(v); });
+    return DampVector(current, target, velocity, smoothTime, dt, maxSpeed, [](glm::vec2 v) { return glm::length(v); });
 }
 
 glm::vec3 Smooth::Damp(glm::vec3 current, glm::vec3 target, glm::vec3& velocity, float smoothTime, float dt,
                        float maxSpeed) {
-    return DampVector(current, target, velocity, smoothTime, dt, maxSpeed,
-                      [](glm::vec3 v) { return glm::length(v); });
+    return DampVector(current, target, velocity, smoothTime, dt, maxSpeed, [](glm::vec3 v) { return glm::length(v); });
 }
 
 float Smooth::DeltaAngle(float from, float to) {

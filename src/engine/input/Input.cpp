@@ -38,7 +38,7 @@ GamepadState* Pad(int id) {
         if (p.id == id && p.connected) return &p;
     return nullptr;
 }
-}  // namespace
+}   // namespace
 
 void Input::Push(const InputEvent& e) { S().queue.push_back(e); }
 
@@ -58,93 +58,93 @@ void Input::BeginFrame() {
     for (const InputEvent& e : s.queue) {
         using T = InputEvent::Type;
         switch (e.type) {
-            case T::KeyDown:
-                if (!ValidKey(e.key)) break;
-                if (!s.held[static_cast<int>(e.key)]) s.down[static_cast<int>(e.key)] = true;
-                s.held[static_cast<int>(e.key)] = true;
-                break;
-            case T::KeyUp:
-                if (!ValidKey(e.key)) break;
-                if (s.held[static_cast<int>(e.key)]) s.up[static_cast<int>(e.key)] = true;
-                s.held[static_cast<int>(e.key)] = false;
-                break;
-            case T::MouseMove:
-                s.mouse = e.position;
-                s.mouseSeen = true;
-                break;
-            case T::MouseDown:
-            case T::MouseUp: {
-                if (e.button < 0 || e.button >= 8) break;
-                s.mouse = e.position;
-                s.mouseSeen = true;
-                bool isDown = e.type == T::MouseDown;
-                if (isDown && !s.mouseHeld[e.button]) s.mouseDown[e.button] = true;
-                if (!isDown && s.mouseHeld[e.button]) s.mouseUp[e.button] = true;
-                s.mouseHeld[e.button] = isDown;
-                break;
+        case T::KeyDown:
+            if (!ValidKey(e.key)) break;
+            if (!s.held[static_cast<int>(e.key)]) s.down[static_cast<int>(e.key)] = true;
+            s.held[static_cast<int>(e.key)] = true;
+            break;
+        case T::KeyUp:
+            if (!ValidKey(e.key)) break;
+            if (s.held[static_cast<int>(e.key)]) s.up[static_cast<int>(e.key)] = true;
+            s.held[static_cast<int>(e.key)] = false;
+            break;
+        case T::MouseMove:
+            s.mouse = e.position;
+            s.mouseSeen = true;
+            break;
+        case T::MouseDown:
+        case T::MouseUp: {
+            if (e.button < 0 || e.button >= 8) break;
+            s.mouse = e.position;
+            s.mouseSeen = true;
+            bool isDown = e.type == T::MouseDown;
+            if (isDown && !s.mouseHeld[e.button]) s.mouseDown[e.button] = true;
+            if (!isDown && s.mouseHeld[e.button]) s.mouseUp[e.button] = true;
+            s.mouseHeld[e.button] = isDown;
+            break;
+        }
+        case T::MouseWheel: s.scroll += e.value; break;
+        case T::TouchDown: {
+            auto it =
+                std::find_if(s.fingers.begin(), s.fingers.end(), [&](auto& f) { return f.id == e.id && !f.lifted; });
+            if (it != s.fingers.end()) break;   // already down
+            s.fingers.push_back({e.id, e.position, e.position});
+            break;
+        }
+        case T::TouchMove:
+            for (auto& f : s.fingers)
+                if (f.id == e.id && !f.lifted) {
+                    if (f.position != e.position) f.moved = true;
+                    f.position = e.position;
+                }
+            break;
+        case T::TouchUp:
+        case T::TouchCancel:
+            for (auto& f : s.fingers)
+                if (f.id == e.id && !f.lifted) {
+                    f.lifted = true;
+                    f.cancelled = e.type == T::TouchCancel;
+                    if (e.type == T::TouchUp) f.position = e.position;
+                }
+            break;
+        case T::GamepadAdded:
+            if (!Pad(e.id)) {
+                GamepadState p;
+                p.id = e.id;
+                p.connected = true;
+                s.pads.push_back(p);
             }
-            case T::MouseWheel: s.scroll += e.value; break;
-            case T::TouchDown: {
-                auto it = std::find_if(s.fingers.begin(), s.fingers.end(),
-                                       [&](auto& f) { return f.id == e.id && !f.lifted; });
-                if (it != s.fingers.end()) break;   // already down
-                s.fingers.push_back({e.id, e.position, e.position});
-                break;
+            break;
+        case T::GamepadRemoved: std::erase_if(s.pads, [&](auto& p) { return p.id == e.id; }); break;
+        case T::GamepadAxisMotion:
+            if (auto* p = Pad(e.id); p && e.axis >= 0 && e.axis < static_cast<int>(GamepadAxis::Count))
+                p->axes[e.axis] = e.value;
+            break;
+        case T::GamepadButtonDown:
+        case T::GamepadButtonUp:
+            if (auto* p = Pad(e.id); p && e.button >= 0 && e.button < static_cast<int>(GamepadButton::Count)) {
+                uint32_t bit = 1u << e.button;
+                if (e.type == T::GamepadButtonDown) {
+                    if (!(p->held & bit)) p->down |= bit;
+                    p->held |= bit;
+                } else {
+                    if (p->held & bit) p->up |= bit;
+                    p->held &= ~bit;
+                }
             }
-            case T::TouchMove:
-                for (auto& f : s.fingers)
-                    if (f.id == e.id && !f.lifted) {
-                        if (f.position != e.position) f.moved = true;
-                        f.position = e.position;
-                    }
-                break;
-            case T::TouchUp:
-            case T::TouchCancel:
-                for (auto& f : s.fingers)
-                    if (f.id == e.id && !f.lifted) {
-                        f.lifted = true;
-                        f.cancelled = e.type == T::TouchCancel;
-                        if (e.type == T::TouchUp) f.position = e.position;
-                    }
-                break;
-            case T::GamepadAdded:
-                if (!Pad(e.id)) {
-                    GamepadState p;
-                    p.id = e.id;
-                    p.connected = true;
-                    s.pads.push_back(p);
-                }
-                break;
-            case T::GamepadRemoved: std::erase_if(s.pads, [&](auto& p) { return p.id == e.id; }); break;
-            case T::GamepadAxisMotion:
-                if (auto* p = Pad(e.id); p && e.axis >= 0 && e.axis < static_cast<int>(GamepadAxis::Count))
-                    p->axes[e.axis] = e.value;
-                break;
-            case T::GamepadButtonDown:
-            case T::GamepadButtonUp:
-                if (auto* p = Pad(e.id); p && e.button >= 0 && e.button < static_cast<int>(GamepadButton::Count)) {
-                    uint32_t bit = 1u << e.button;
-                    if (e.type == T::GamepadButtonDown) {
-                        if (!(p->held & bit)) p->down |= bit;
-                        p->held |= bit;
-                    } else {
-                        if (p->held & bit) p->up |= bit;
-                        p->held &= ~bit;
-                    }
-                }
-                break;
-            case T::FocusLost:
-                s.up |= s.held;
-                s.held.reset();
-                s.mouseUp |= s.mouseHeld;
-                s.mouseHeld.reset();
-                for (auto& f : s.fingers)
-                    if (!f.lifted) f.lifted = f.cancelled = true;
-                for (auto& p : s.pads) {
-                    p.up |= p.held;
-                    p.held = 0;
-                }
-                break;
+            break;
+        case T::FocusLost:
+            s.up |= s.held;
+            s.held.reset();
+            s.mouseUp |= s.mouseHeld;
+            s.mouseHeld.reset();
+            for (auto& f : s.fingers)
+                if (!f.lifted) f.lifted = f.cancelled = true;
+            for (auto& p : s.pads) {
+                p.up |= p.held;
+                p.held = 0;
+            }
+            break;
         }
     }
     s.queue.clear();

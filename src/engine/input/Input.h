@@ -13,6 +13,7 @@
 #include <vector>
 
 /// Keys by their USB HID usage (the physical key, whatever the layout).
+// clang-format off
 enum class Key : int {
     None = 0,
     A = 4, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
@@ -28,6 +29,7 @@ enum class Key : int {
     LeftControl = 224, LeftShift = 225, LeftAlt = 226, LeftSuper = 227,
     RightControl = 228, RightShift = 229, RightAlt = 230, RightSuper = 231,
 };
+// clang-format on
 constexpr int kKeyCount = 512;
 
 enum class TouchPhase : uint8_t { Began, Moved, Stationary, Ended, Cancelled };
@@ -41,16 +43,29 @@ struct Touch {
 
 enum class GamepadAxis : uint8_t { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight, Count };
 enum class GamepadButton : uint8_t {
-    South, East, West, North,   // A, B, X, Y on the usual layout
-    Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
-    DpadUp, DpadDown, DpadLeft, DpadRight, Count
+    South,
+    East,
+    West,
+    North,   // A, B, X, Y on the usual layout
+    Back,
+    Guide,
+    Start,
+    LeftStick,
+    RightStick,
+    LeftShoulder,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+    Count
 };
 
 struct GamepadState {
-    int id = -1;                       ///< device instance id
+    int id = -1;   ///< device instance id
     bool connected = false;
     std::array<float, static_cast<size_t>(GamepadAxis::Count)> axes{};   ///< sticks −1..1 (y up), triggers 0..1
-    uint32_t held = 0, down = 0, up = 0;   ///< bit per GamepadButton
+    uint32_t held = 0, down = 0, up = 0;                                 ///< bit per GamepadButton
     float Axis(GamepadAxis a) const { return axes[static_cast<size_t>(a)]; }
     bool Held(GamepadButton b) const { return held >> static_cast<int>(b) & 1; }
     bool Down(GamepadButton b) const { return down >> static_cast<int>(b) & 1; }
@@ -60,9 +75,21 @@ struct GamepadState {
 /// A raw device event, as the platform layer reports it.
 struct InputEvent {
     enum class Type : uint8_t {
-        KeyDown, KeyUp, MouseMove, MouseDown, MouseUp, MouseWheel,
-        TouchDown, TouchMove, TouchUp, TouchCancel,
-        GamepadAdded, GamepadRemoved, GamepadAxisMotion, GamepadButtonDown, GamepadButtonUp,
+        KeyDown,
+        KeyUp,
+        MouseMove,
+        MouseDown,
+        MouseUp,
+        MouseWheel,
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        TouchCancel,
+        GamepadAdded,
+        GamepadRemoved,
+        GamepadAxisMotion,
+        GamepadButtonDown,
+        GamepadButtonUp,
         FocusLost,   ///< everything held is let go
     };
     Type type = Type::KeyDown;
@@ -73,31 +100,42 @@ struct InputEvent {
     float value = 0;         ///< axis value or wheel steps
     glm::vec2 position{0};   ///< px from bottom-left
 
-    static InputEvent KeyEvent(Key k, bool down) { InputEvent e; e.type = down ? Type::KeyDown : Type::KeyUp; e.key = k; return e; }
-    static InputEvent TouchEvent(Type t, int finger, glm::vec2 p) { InputEvent e; e.type = t; e.id = finger; e.position = p; return e; }
+    static InputEvent KeyEvent(Key k, bool down) {
+        InputEvent e;
+        e.type = down ? Type::KeyDown : Type::KeyUp;
+        e.key = k;
+        return e;
+    }
+    static InputEvent TouchEvent(Type t, int finger, glm::vec2 p) {
+        InputEvent e;
+        e.type = t;
+        e.id = finger;
+        e.position = p;
+        return e;
+    }
 };
 
 class Input {
 public:
     // Reading (this frame's snapshot).
-    static bool GetKey(Key k);          ///< held
-    static bool GetKeyDown(Key k);      ///< went down this frame
-    static bool GetKeyUp(Key k);        ///< went up this frame
+    static bool GetKey(Key k);       ///< held
+    static bool GetKeyDown(Key k);   ///< went down this frame
+    static bool GetKeyUp(Key k);     ///< went up this frame
     static bool AnyKeyDown();
 
     static glm::vec2 MousePosition();
     static glm::vec2 MouseDelta();
-    static float MouseScroll();           ///< wheel steps this frame, up positive
+    static float MouseScroll();   ///< wheel steps this frame, up positive
     static bool GetMouseButton(int b);
     static bool GetMouseButtonDown(int b);
     static bool GetMouseButtonUp(int b);
-    static bool MousePresent();           ///< a mouse event has been seen
+    static bool MousePresent();   ///< a mouse event has been seen
 
     static int TouchCount();
     static const Touch& GetTouch(int i);
     static const std::vector<Touch>& Touches();
 
-    static int GamepadCount();            ///< connected pads
+    static int GamepadCount();                           ///< connected pads
     static const GamepadState* Gamepad(int index = 0);   ///< null when none
 
     // Feeding.

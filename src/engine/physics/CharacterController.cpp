@@ -84,7 +84,7 @@ struct Mover {
     const std::vector<btCollisionObject*>& candidates;
     float skin, cosLimit, halfStraight;   // halfStraight: centre to a cap's centre
     uint32_t flags = CollisionNone;
-    bool lowHit = false;                  // sliding met something below the lower cap's centre
+    bool lowHit = false;   // sliding met something below the lower cap's centre
 
     Hit Cast(glm::vec3 from, glm::vec3 motion) const {
         Hit h;
@@ -99,7 +99,8 @@ struct Mover {
         Sweep cb(a.getOrigin(), b.getOrigin());
         for (btCollisionObject* o : candidates)
             if (Overlap(lo0, hi0, o))
-                btCollisionWorld::objectQuerySingle(&shape, a, b, o, o->getCollisionShape(), o->getWorldTransform(), cb, 0);
+                btCollisionWorld::objectQuerySingle(&shape, a, b, o, o->getCollisionShape(), o->getWorldTransform(), cb,
+                                                    0);
         if (!cb.hasHit()) return h;
         h.hit = true;
         h.distance = cb.m_closestHitFraction * len;
@@ -136,7 +137,8 @@ struct Mover {
         btCollisionWorld::ClosestRayResultCallback cb(a, b);
         btTransform ta(btQuaternion::getIdentity(), a), tb(btQuaternion::getIdentity(), b);
         for (btCollisionObject* o : candidates)
-            if (Overlap(lo, hi, o)) btCollisionWorld::rayTestSingle(ta, tb, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+            if (Overlap(lo, hi, o))
+                btCollisionWorld::rayTestSingle(ta, tb, o, o->getCollisionShape(), o->getWorldTransform(), cb);
         return cb.hasHit() ? glm::normalize(ToGlm(cb.m_hitNormalWorld)) : h.normal;
     }
 
@@ -241,7 +243,7 @@ glm::vec3 Depenetrate(btCollisionWorld& world, btCollisionObject* self, glm::vec
     }
     return centre;
 }
-}  // namespace
+}   // namespace
 
 CharacterController::CharacterController(float height, float radius, glm::vec3 center)
     : height_(height), radius_(radius) {
@@ -272,7 +274,8 @@ float CharacterController::Volume(glm::vec3 scale) const {
 
 uint32_t CharacterController::Move(glm::vec3 motion) {
     if (!world_ || !object_) {
-        QB_WARN("Physics", "Move on \"{}\": the character controller is not active", NodePtr() ? GetNode().Name() : "?");
+        QB_WARN("Physics", "Move on \"{}\": the character controller is not active",
+                NodePtr() ? GetNode().Name() : "?");
         return CollisionNone;
     }
     if (!std::isfinite(motion.x) || !std::isfinite(motion.y) || !std::isfinite(motion.z)) {
@@ -292,7 +295,8 @@ uint32_t CharacterController::Move(glm::vec3 motion) {
 
     // Whatever could be in the way anywhere along this move, with room for the step and the probes.
     float reach = shape->getHalfHeight() + shape->getRadius();
-    glm::vec3 pad(shape->getRadius() + 2 * skin + 0.15f, reach + 2 * skin + 0.15f, shape->getRadius() + 2 * skin + 0.15f);
+    glm::vec3 pad(shape->getRadius() + 2 * skin + 0.15f, reach + 2 * skin + 0.15f,
+                  shape->getRadius() + 2 * skin + 0.15f);
     glm::vec3 lo = glm::min(start, start + motion) - pad;
     glm::vec3 hi = glm::max(start, start + motion) + pad + glm::vec3(0, std::max(stepOffset, 0.0f), 0);
     auto& candidates = impl.candidates;
@@ -342,7 +346,6 @@ uint32_t CharacterController::Move(glm::vec3 motion) {
     object_->setWorldTransform(impl.ColliderTransform(this));
     object_->activate(true);
     impl.world->updateSingleAabb(object_.get());
-    syncedVersion_ = node.TransformVersion();
     flags_ = mv.flags;
     velocity_ = Time::deltaTime > 0 ? delta / Time::deltaTime : glm::vec3(0);
     return flags_;

@@ -27,18 +27,18 @@ public:
     uint32_t Move(glm::vec3 motion);
 
     bool IsGrounded() const { return (flags_ & CollisionBelow) != 0; }   ///< touched ground in the last move
-    uint32_t Flags() const { return flags_; }                           ///< CollisionFlags of the last move
-    glm::vec3 Velocity() const { return velocity_; }    ///< actual motion of the last move / frame time, m/s
+    uint32_t Flags() const { return flags_; }                            ///< CollisionFlags of the last move
+    glm::vec3 Velocity() const { return velocity_; }   ///< actual motion of the last move / frame time, m/s
 
     float Height() const { return height_; }
     float Radius() const { return radius_; }
     void SetHeight(float height);
     void SetRadius(float radius);
 
-    float slopeLimit = 45;          ///< degrees from level that still count as ground
-    float stepOffset = 0.3f;        ///< m, highest ledge stepped onto
-    float skinWidth = 0.08f;        ///< m, gap kept to surfaces
-    float minMoveDistance = 0.001f; ///< m, shorter moves are ignored
+    float slopeLimit = 45;            ///< degrees from level that still count as ground
+    float stepOffset = 0.3f;          ///< m, highest ledge stepped onto
+    float skinWidth = 0.08f;          ///< m, gap kept to surfaces
+    float minMoveDistance = 0.001f;   ///< m, shorter moves are ignored
 
 protected:
     std::unique_ptr<btCollisionShape> CreateShape(glm::vec3 scale) const override;

@@ -35,7 +35,7 @@ struct OwnedMeshShape final : MeshStorage, btBvhTriangleMeshShape {
     OwnedMeshShape(std::vector<btScalar> v, std::vector<int> i)
         : MeshStorage(std::move(v), std::move(i)), btBvhTriangleMeshShape(&array, true) {}
 };
-}  // namespace
+}   // namespace
 
 // ---- Collider -------------------------------------------------------------------------------
 
@@ -137,10 +137,10 @@ void PhysicsWorld::Impl::MakeStandalone(Collider* c) {
         // A trigger riding on a body counts as moving, so that it meets static things too.
         auto* rb = node.GetComponent<Rigidbody>();
         bool moving = c->trigger_ && rb && rb->world_ == owner;
-        object->setCollisionFlags(moving ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT);
+        object->setCollisionFlags(moving ? btCollisionObject::CF_KINEMATIC_OBJECT
+                                         : btCollisionObject::CF_STATIC_OBJECT);
     }
-    if (c->trigger_)
-        object->setCollisionFlags(object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (c->trigger_) object->setCollisionFlags(object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     object->setWorldTransform(ColliderTransform(c));
     if (auto* body = btRigidBody::upcast(object)) body->setInterpolationWorldTransform(object->getWorldTransform());
     object->setUserPointer(c);
@@ -148,16 +148,22 @@ void PhysicsWorld::Impl::MakeStandalone(Collider* c) {
     object->setUserIndex2(static_cast<int>(c->serial_));
     AddObject(object, node.Layer());
     // Still things sleep: a resting body on them then costs nothing.
-    if (object->isKinematicObject()) object->activate(true);
-    else object->setActivationState(ISLAND_SLEEPING);
+    if (object->isKinematicObject())
+        object->activate(true);
+    else
+        object->setActivationState(ISLAND_SLEEPING);
     standalone.push_back(c);
-    c->syncedVersion_ = node.TransformVersion();
+    watch.push_back({&node, node.TransformVersion()});
 }
 
 void PhysicsWorld::Impl::DropStandalone(Collider* c) {
     if (!c->object_) return;
     RemoveObject(c->object_.get());
-    std::erase(standalone, c);
+    auto at = std::find(standalone.begin(), standalone.end(), c);
+    if (at != standalone.end()) {
+        watch.erase(watch.begin() + (at - standalone.begin()));
+        standalone.erase(at);
+    }
     c->object_.reset();
 }
 
@@ -233,14 +239,14 @@ std::pair<float, float> CapsuleDims(float radius, float height, int axis, glm::v
     float h = std::max(Positive(height, 0) * along, 2 * r);
     return {r, h - 2 * r};
 }
-}  // namespace
+}   // namespace
 
 std::unique_ptr<btCollisionShape> CapsuleCollider::CreateShape(glm::vec3 scale) const {
     auto [r, straight] = CapsuleDims(radius_, height_, axis_, scale);
     switch (axis_) {
-        case 0: return std::make_unique<btCapsuleShapeX>(r, straight);
-        case 2: return std::make_unique<btCapsuleShapeZ>(r, straight);
-        default: return std::make_unique<btCapsuleShape>(r, straight);
+    case 0: return std::make_unique<btCapsuleShapeX>(r, straight);
+    case 2: return std::make_unique<btCapsuleShapeZ>(r, straight);
+    default: return std::make_unique<btCapsuleShape>(r, straight);
     }
 }
 

@@ -37,7 +37,7 @@ public:
     bool IsTrigger() const { return trigger_; }
     void SetTrigger(bool trigger);
     glm::vec3 Center() const { return center_; }
-    void SetCenter(glm::vec3 center);       ///< local offset of the shape's centre
+    void SetCenter(glm::vec3 center);   ///< local offset of the shape's centre
     /// The body this collider is part of, null while it is static (or a trigger, or not in the world).
     Rigidbody* AttachedRigidbody() const { return body_; }
     bool InWorld() const { return world_ != nullptr; }
@@ -60,13 +60,12 @@ private:
     friend class Rigidbody;
     friend class CharacterController;
 
-    PhysicsWorld* world_ = nullptr;                 // set while registered
-    std::unique_ptr<btCollisionShape> shape_;       // built for builtScale_
-    std::unique_ptr<btCollisionObject> object_;     // while standalone
-    Rigidbody* body_ = nullptr;                     // while part of a body
+    PhysicsWorld* world_ = nullptr;               // set while registered
+    std::unique_ptr<btCollisionShape> shape_;     // built for builtScale_
+    std::unique_ptr<btCollisionObject> object_;   // while standalone
+    Rigidbody* body_ = nullptr;                   // while part of a body
     glm::vec3 builtScale_{1};
-    uint64_t syncedVersion_ = 0;                    // node transform version the object matches
-    uint32_t serial_ = 0;                           // world-unique, orders contacts
+    uint32_t serial_ = 0;   // world-unique, orders contacts
     bool trigger_ = false;
     glm::vec3 center_{0};
 };

@@ -27,7 +27,7 @@ glm::quat Basis(glm::vec3 axis, glm::vec3 swing) {
 btTransform Frame(glm::vec3 position, glm::quat rotation) { return btTransform(ToBt(rotation), ToBt(position)); }
 
 float Radians(float degrees) { return degrees * glm::pi<float>() / 180.0f; }
-}  // namespace
+}   // namespace
 
 Joint::Joint() = default;
 
@@ -55,7 +55,7 @@ void SwingTwist(glm::quat parent, glm::quat child, float& twist, float& swing) {
     glm::vec3 x = q * glm::vec3(1, 0, 0);
     swing = std::acos(std::clamp(x.x, -1.0f, 1.0f)) * 180.0f / glm::pi<float>();
 }
-}  // namespace
+}   // namespace
 
 float Joint::TwistAngle() const {
     if (!restCaptured_) return 0;
@@ -156,7 +156,8 @@ void PhysicsWorld::Impl::BuildJoint(Joint* j) {
     } else {
         auto cone = std::make_unique<btConeTwistConstraint>(parentBody, childBody, Frame(parentPos, parentRot),
                                                             Frame(childPos, childRot));
-        cone->setLimit(Radians(std::clamp(j->swingLimit1, 0.0f, 180.0f)), Radians(std::clamp(j->swingLimit2, 0.0f, 180.0f)),
+        cone->setLimit(Radians(std::clamp(j->swingLimit1, 0.0f, 180.0f)),
+                       Radians(std::clamp(j->swingLimit2, 0.0f, 180.0f)),
                        Radians(std::clamp(std::abs(j->twistLimit), 0.0f, 180.0f)), 1.0f, 0.9);
         j->constraint_ = std::move(cone);
     }

@@ -42,13 +42,13 @@ public:
 
     // settings
     JointKind kind = JointKind::ConeTwist;
-    Weak<Rigidbody> connectedBody;    ///< the body it hangs from; none: fixed in the world
-    glm::vec3 anchor{0};              ///< on this node, local
-    glm::vec3 axis{1, 0, 0};          ///< twist (or hinge) axis, local
-    glm::vec3 swingAxis{0, 0, 1};     ///< local, at right angles to `axis`
-    float twistLimit = 20;            ///< ±degrees (cone twist)
-    float swingLimit1 = 30;           ///< degrees, about swingAxis (cone twist)
-    float swingLimit2 = 30;           ///< degrees, about axis × swingAxis (cone twist)
+    Weak<Rigidbody> connectedBody;         ///< the body it hangs from; none: fixed in the world
+    glm::vec3 anchor{0};                   ///< on this node, local
+    glm::vec3 axis{1, 0, 0};               ///< twist (or hinge) axis, local
+    glm::vec3 swingAxis{0, 0, 1};          ///< local, at right angles to `axis`
+    float twistLimit = 20;                 ///< ±degrees (cone twist)
+    float swingLimit1 = 30;                ///< degrees, about swingAxis (cone twist)
+    float swingLimit2 = 30;                ///< degrees, about axis × swingAxis (cone twist)
     float lowLimit = -90, highLimit = 0;   ///< degrees (hinge)
     bool enableCollision = false;
 
@@ -57,7 +57,7 @@ private:
 
     // The joint frame at rest, in each node's local space (unscaled); captured once.
     bool restCaptured_ = false;
-    bool connectedSet_ = false;       // it had a connected body when the rest pose was taken
+    bool connectedSet_ = false;   // it had a connected body when the rest pose was taken
     glm::vec3 localPos_{0}, connectedPos_{0};
     glm::quat localRot_{1, 0, 0, 0}, connectedRot_{1, 0, 0, 0};
 

@@ -17,7 +17,7 @@ Matrix& M() {
 }
 
 bool ValidLayer(int layer) { return layer >= 0 && layer < 32; }
-}  // namespace
+}   // namespace
 
 void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
     QB_ASSERT(ValidLayer(a) && ValidLayer(b), "layer out of range");

@@ -34,23 +34,23 @@ enum CollisionFlags : uint32_t {
 
 /// The closest (or one) hit of a ray or sweep.
 struct RaycastHit {
-    glm::vec3 point{0};            ///< world point struck
-    glm::vec3 normal{0, 1, 0};     ///< surface normal there, facing the query
-    float distance = 0;            ///< m from the origin along the direction
-    Collider* collider = nullptr;  ///< the collider struck
-    Node* node = nullptr;          ///< its node
+    glm::vec3 point{0};               ///< world point struck
+    glm::vec3 normal{0, 1, 0};        ///< surface normal there, facing the query
+    float distance = 0;               ///< m from the origin along the direction
+    Collider* collider = nullptr;     ///< the collider struck
+    Node* node = nullptr;             ///< its node
     Rigidbody* rigidbody = nullptr;   ///< the body it belongs to, null for a static collider
 };
 
 /// A contact that began during the last step, told to a rigid body.
 struct Collision {
-    Collider* collider = nullptr;        ///< the other collider
-    Rigidbody* rigidbody = nullptr;      ///< the other body, null when static
-    Collider* ownCollider = nullptr;     ///< which collider of the hearing body touched
-    glm::vec3 point{0};                  ///< a contact point, world
-    glm::vec3 normal{0, 1, 0};           ///< contact normal, pointing toward the hearing body
-    glm::vec3 relativeVelocity{0};       ///< hearing body minus other body at the point, m/s, before the step
-    float relativeSpeed = 0;             ///< |relativeVelocity|, m/s (bounce sounds scale with it)
+    Collider* collider = nullptr;      ///< the other collider
+    Rigidbody* rigidbody = nullptr;    ///< the other body, null when static
+    Collider* ownCollider = nullptr;   ///< which collider of the hearing body touched
+    glm::vec3 point{0};                ///< a contact point, world
+    glm::vec3 normal{0, 1, 0};         ///< contact normal, pointing toward the hearing body
+    glm::vec3 relativeVelocity{0};     ///< hearing body minus other body at the point, m/s, before the step
+    float relativeSpeed = 0;           ///< |relativeVelocity|, m/s (bounce sounds scale with it)
 };
 
 class Physics {

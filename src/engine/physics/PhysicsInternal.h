@@ -50,23 +50,28 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btOverlapFilterCallback> filter;
 
     std::vector<Collider*> standalone;   // colliders owning their own object, in join order
-    std::vector<Rigidbody*> bodies;      // in join order
-    std::vector<Rigidbody*> writeOrder;  // bodies by node depth, parents first
+    struct Watch {
+        const Node* node;
+        uint64_t version;   // the transform version its object matches
+    };
+    std::vector<Watch> watch;             // beside `standalone`, packed for the scan before each query
+    std::vector<Rigidbody*> bodies;       // in join order
+    std::vector<Rigidbody*> writeOrder;   // bodies by node depth, parents first
     bool writeOrderDirty = false;
-    std::vector<Rigidbody*> moving;      // scratch of a step
-    std::vector<const btDbvtNode*> rayStack;   // scratch of a ray
+    std::vector<Rigidbody*> moving;               // scratch of a step
+    std::vector<const btDbvtNode*> rayStack;      // scratch of a ray
     std::vector<btCollisionObject*> candidates;   // scratch of a controller's move
     struct Glide {
         btRigidBody* body;
         btTransform from, to;
     };
-    std::vector<Glide> glide;            // scratch of a step: kinematic motion spread over the substeps
+    std::vector<Glide> glide;   // scratch of a step: kinematic motion spread over the substeps
     std::vector<Joint*> joints;
     uint32_t matrixVersion = 0;
     uint32_t nextSerial = 1;
 
     struct Contact {
-        uint32_t serialA, serialB;        // serialA < serialB
+        uint32_t serialA, serialB;   // serialA < serialB
         const btCollisionObject* a;
         const btCollisionObject* b;
         bool operator<(const Contact& o) const {
@@ -74,13 +79,13 @@ struct PhysicsWorld::Impl {
         }
         bool operator==(const Contact& o) const { return serialA == o.serialA && serialB == o.serialB; }
     };
-    std::vector<Contact> contacts;        // touching after the last step, sorted
+    std::vector<Contact> contacts;                                           // touching after the last step, sorted
     std::vector<std::pair<Contact, const btPersistentManifold*>> touching;   // scratch of a step
 
     // colliders
     void AddCollider(Collider* c);
     void RemoveCollider(Collider* c);
-    void RefreshCollider(Collider* c);       // shape, trigger or centre changed
+    void RefreshCollider(Collider* c);   // shape, trigger or centre changed
     void BuildShape(Collider* c);
     void MakeStandalone(Collider* c);
     void DropStandalone(Collider* c);
@@ -89,7 +94,7 @@ struct PhysicsWorld::Impl {
     // bodies
     void AddBody(Rigidbody* b);
     void RemoveBody(Rigidbody* b);
-    void RebuildBody(Rigidbody* b);          // colliders, mass or kind changed
+    void RebuildBody(Rigidbody* b);   // colliders, mass or kind changed
     void LeaveBulletWorld(Rigidbody* b);
     void EnterBulletWorld(Rigidbody* b);
     btTransform BodyTransform(const Rigidbody* b) const;

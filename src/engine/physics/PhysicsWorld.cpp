@@ -42,8 +42,9 @@ struct ClosestSweep final : btCollisionWorld::ClosestConvexResultCallback {
         // What the sphere overlaps (by more than a hair) where it starts is not in its way;
         // Bullet is not consistent there.
         if (r.m_hitFraction <= 1e-6f) {
-            btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                             : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            btVector3 n = normalInWorldSpace
+                              ? r.m_hitNormalLocal
+                              : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
             if ((m_convexFromWorld - r.m_hitPointLocal).dot(n) < radius - 1e-3f) return 1;
         }
         child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -87,11 +88,11 @@ struct RayCaster {
     };
 
     btVector3 from, dir, inv;
-    float best;                 // the nearest hit so far, or the length
+    float best;   // the nearest hit so far, or the length
     float length;
     uint32_t mask;
     QueryTriggers triggers;
-    bool all = false;           // keep every hit, do not cut the ray short
+    bool all = false;   // keep every hit, do not cut the ray short
     Hit nearest{nullptr, 0, btVector3(0, 1, 0), -1};
     std::vector<Hit>* hits = nullptr;
     std::vector<const btDbvtNode*>* stack;
@@ -125,7 +126,8 @@ struct RayCaster {
             const btDbvtNode* node = st.back();
             st.pop_back();
             if (node->isleaf()) {
-                if (Enter(node->volume.Mins(), node->volume.Maxs()) >= 0) Leaf(static_cast<btBroadphaseProxy*>(node->data));
+                if (Enter(node->volume.Mins(), node->volume.Maxs()) >= 0)
+                    Leaf(static_cast<btBroadphaseProxy*>(node->data));
                 continue;
             }
             float a = Enter(node->childs[0]->volume.Mins(), node->childs[0]->volume.Maxs());
@@ -161,21 +163,21 @@ struct RayCaster {
         float t;
         btVector3 n;
         switch (shape->getShapeType()) {
-            case BOX_SHAPE_PROXYTYPE:
-                if (Box(o, d, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), t, n))
-                    Report(object, t, xf.getBasis() * n, -1);
-                return;
-            case SPHERE_SHAPE_PROXYTYPE:
-                if (Sphere(o, d, btVector3(0, 0, 0), static_cast<const btSphereShape*>(shape)->getRadius(), t, n))
-                    Report(object, t, xf.getBasis() * n, -1);
-                return;
-            case CAPSULE_SHAPE_PROXYTYPE: {
-                auto* c = static_cast<const btCapsuleShape*>(shape);
-                if (Capsule(o, d, c->getUpAxis(), c->getHalfHeight(), c->getRadius(), t, n))
-                    Report(object, t, xf.getBasis() * n, -1);
-                return;
-            }
-            default: Other(object, shape, xf); return;
+        case BOX_SHAPE_PROXYTYPE:
+            if (Box(o, d, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), t, n))
+                Report(object, t, xf.getBasis() * n, -1);
+            return;
+        case SPHERE_SHAPE_PROXYTYPE:
+            if (Sphere(o, d, btVector3(0, 0, 0), static_cast<const btSphereShape*>(shape)->getRadius(), t, n))
+                Report(object, t, xf.getBasis() * n, -1);
+            return;
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            auto* c = static_cast<const btCapsuleShape*>(shape);
+            if (Capsule(o, d, c->getUpAxis(), c->getHalfHeight(), c->getRadius(), t, n))
+                Report(object, t, xf.getBasis() * n, -1);
+            return;
+        }
+        default: Other(object, shape, xf); return;
         }
     }
 
@@ -211,7 +213,8 @@ struct RayCaster {
         return true;
     }
 
-    bool Sphere(const btVector3& o, const btVector3& d, const btVector3& centre, float r, float& t, btVector3& n) const {
+    bool Sphere(const btVector3& o, const btVector3& d, const btVector3& centre, float r, float& t,
+                btVector3& n) const {
         btVector3 oc = o - centre;
         float c = oc.length2() - r * r;
         if (c <= 0) return false;   // starts inside
@@ -263,7 +266,8 @@ struct RayCaster {
 
     // Everything else through Bullet: meshes, compounds of bodies.
     struct Bridge final : btCollisionWorld::RayResultCallback {
-        Bridge(RayCaster& caster, uint32_t mask, QueryTriggers triggers) : caster(caster), mask(mask), triggers(triggers) {}
+        Bridge(RayCaster& caster, uint32_t mask, QueryTriggers triggers)
+            : caster(caster), mask(mask), triggers(triggers) {}
         bool needsCollision(btBroadphaseProxy* proxy) const override { return QueryAccepts(proxy, mask, triggers); }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
             btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
@@ -308,26 +312,26 @@ bool Ray(glm::vec3 direction, float& maxDistance, glm::vec3& unit) {
     maxDistance = std::min(maxDistance, MaxQueryDistance);
     return true;
 }
-}  // namespace
+}   // namespace
 
 ObjectOwner OwnerOf(const btCollisionObject* object, int childIndex) {
     ObjectOwner owner;
     if (!object) return owner;
     switch (static_cast<ObjectKind>(object->getUserIndex())) {
-        case ObjectKind::Collider:
-            owner.collider = static_cast<Collider*>(object->getUserPointer());
-            owner.body = owner.collider->AttachedRigidbody();
-            break;
-        case ObjectKind::Body: {
-            owner.body = static_cast<Rigidbody*>(object->getUserPointer());
-            auto& list = owner.body->Colliders();
-            if (childIndex >= 0 && childIndex < static_cast<int>(list.size()))
-                owner.collider = list[childIndex];
-            else if (!list.empty())
-                owner.collider = list.front();
-            break;
-        }
-        case ObjectKind::None: break;
+    case ObjectKind::Collider:
+        owner.collider = static_cast<Collider*>(object->getUserPointer());
+        owner.body = owner.collider->AttachedRigidbody();
+        break;
+    case ObjectKind::Body: {
+        owner.body = static_cast<Rigidbody*>(object->getUserPointer());
+        auto& list = owner.body->Colliders();
+        if (childIndex >= 0 && childIndex < static_cast<int>(list.size()))
+            owner.collider = list[childIndex];
+        else if (!list.empty())
+            owner.collider = list.front();
+        break;
+    }
+    case ObjectKind::None: break;
     }
     return owner;
 }
@@ -342,7 +346,6 @@ PhysicsWorld::Impl::Impl(PhysicsWorld* owner) : owner(owner) {
     world->getPairCache()->setOverlapFilterCallback(filter.get());
     // Static geometry is moved by us, and we refresh its bounds then; only moving bodies need it each step.
     world->setForceUpdateAllAabbs(false);
-    world->getSolverInfo().m_numIterations = 20;
     matrixVersion = Physics::MatrixVersion();
 }
 
@@ -419,11 +422,11 @@ void PhysicsWorld::Impl::Sync() {
         matrixVersion = Physics::MatrixVersion();
         ReaddAll();
     }
-    for (size_t i = 0; i < standalone.size(); ++i) {
+    for (size_t i = 0; i < watch.size(); ++i) {
+        uint64_t version = watch[i].node->TransformVersion();
+        if (version == watch[i].version) continue;
         Collider* c = standalone[i];
         Node& node = c->GetNode();
-        uint64_t version = node.TransformVersion();
-        if (version == c->syncedVersion_) continue;
         glm::vec3 scale = node.LossyScale();
         if (glm::any(glm::greaterThan(glm::abs(scale - c->builtScale_), glm::vec3(1e-5f)))) {
             RefreshCollider(c);   // re-joins at the back of the list; the loop reaches it again
@@ -434,7 +437,7 @@ void PhysicsWorld::Impl::Sync() {
         object->setWorldTransform(ColliderTransform(c));
         if (object->isKinematicObject()) object->activate(true);
         world->updateSingleAabb(object);
-        c->syncedVersion_ = version;
+        watch[i].version = version;
     }
     for (Rigidbody* b : bodies) {
         if (!b->inBulletWorld_) continue;
@@ -501,7 +504,8 @@ void PhysicsWorld::Impl::DispatchContacts() {
     auto isTriggerPair = [](const Contact& c) { return !c.a->hasContactResponse() || !c.b->hasContactResponse(); };
     auto triggerEvent = [&](const Contact& c, bool enter) {
         for (auto [t, o] : {std::pair{c.a, c.b}, std::pair{c.b, c.a}})
-            if (!t->hasContactResponse()) triggerEvents.push_back({OwnerOf(t, -1).collider, OwnerOf(o, -1).collider, enter});
+            if (!t->hasContactResponse())
+                triggerEvents.push_back({OwnerOf(t, -1).collider, OwnerOf(o, -1).collider, enter});
     };
     auto velocityAt = [](const btCollisionObject* o, const btVector3& p) {
         auto* body = btRigidBody::upcast(o);

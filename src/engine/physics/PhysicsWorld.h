@@ -47,14 +47,12 @@ public:
     bool Raycast(glm::vec3 origin, glm::vec3 direction, RaycastHit& hit, float maxDistance = Infinity,
                  uint32_t layerMask = Physics::AllLayers, QueryTriggers triggers = QueryTriggers::Collide);
     /// Every hit of a ray, nearest first, into `hits` (cleared first). Returns the count.
-    int RaycastAll(glm::vec3 origin, glm::vec3 direction, std::vector<RaycastHit>& hits,
-                   float maxDistance = Infinity, uint32_t layerMask = Physics::AllLayers,
-                   QueryTriggers triggers = QueryTriggers::Collide);
+    int RaycastAll(glm::vec3 origin, glm::vec3 direction, std::vector<RaycastHit>& hits, float maxDistance = Infinity,
+                   uint32_t layerMask = Physics::AllLayers, QueryTriggers triggers = QueryTriggers::Collide);
     /// The first collider a sphere of `radius` meets when swept from `origin` along `direction`.
     /// The distance is how far the sphere's centre travelled; the point lies on the surface met.
-    bool SphereCast(glm::vec3 origin, float radius, glm::vec3 direction, RaycastHit& hit,
-                    float maxDistance = Infinity, uint32_t layerMask = Physics::AllLayers,
-                    QueryTriggers triggers = QueryTriggers::Collide);
+    bool SphereCast(glm::vec3 origin, float radius, glm::vec3 direction, RaycastHit& hit, float maxDistance = Infinity,
+                    uint32_t layerMask = Physics::AllLayers, QueryTriggers triggers = QueryTriggers::Collide);
     /// Colliders touching or inside a sphere, each once, into `out` (cleared first).
     int OverlapSphere(glm::vec3 center, float radius, std::vector<Collider*>& out,
                       uint32_t layerMask = Physics::AllLayers, QueryTriggers triggers = QueryTriggers::Collide);
@@ -64,8 +62,8 @@ public:
     bool autoSyncTransforms = true;   ///< queries call SyncTransforms first
 
     // counts, for tests and statistics
-    int ObjectCount() const;          ///< collision objects in the world (static, bodies, controllers)
-    int JointCount() const;           ///< built joints
+    int ObjectCount() const;   ///< collision objects in the world (static, bodies, controllers)
+    int JointCount() const;    ///< built joints
     int64_t StepCount() const { return steps_; }
 
     struct Impl;

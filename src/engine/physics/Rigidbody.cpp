@@ -8,15 +8,15 @@
 #include "engine/physics/PhysicsInternal.h"
 
 namespace {
-constexpr float SleepLinear = 0.2f;    // m/s; slower bodies may fall asleep
-constexpr float SleepAngular = 0.25f;  // rad/s
+constexpr float SleepLinear = 0.2f;     // m/s; slower bodies may fall asleep
+constexpr float SleepAngular = 0.25f;   // rad/s
 
 int Depth(const Node& node) {
     int d = 0;
     for (const Node* n = node.Parent(); n; n = n->Parent()) ++d;
     return d;
 }
-}  // namespace
+}   // namespace
 
 Rigidbody::Rigidbody() = default;
 
@@ -103,10 +103,10 @@ glm::vec3 Rigidbody::PointVelocity(glm::vec3 point) const {
 void Rigidbody::AddForce(glm::vec3 force, ForceMode mode) {
     if (!inBulletWorld_ || kinematic_) return;
     switch (mode) {
-        case ForceMode::Force: force_ += force; break;
-        case ForceMode::Acceleration: force_ += force * mass_; break;
-        case ForceMode::Impulse: body_->applyCentralImpulse(ToBt(force)); break;
-        case ForceMode::VelocityChange: body_->applyCentralImpulse(ToBt(force * mass_)); break;
+    case ForceMode::Force: force_ += force; break;
+    case ForceMode::Acceleration: force_ += force * mass_; break;
+    case ForceMode::Impulse: body_->applyCentralImpulse(ToBt(force)); break;
+    case ForceMode::VelocityChange: body_->applyCentralImpulse(ToBt(force * mass_)); break;
     }
     body_->activate(true);
 }
@@ -115,16 +115,16 @@ void Rigidbody::AddForceAtPosition(glm::vec3 force, glm::vec3 point, ForceMode m
     if (!inBulletWorld_ || kinematic_) return;
     glm::vec3 r = point - ToGlm(body_->getCenterOfMassPosition());
     switch (mode) {
-        case ForceMode::Force:
-            force_ += force;
-            torque_ += glm::cross(r, force);
-            break;
-        case ForceMode::Acceleration:
-            force_ += force * mass_;
-            torque_ += glm::cross(r, force * mass_);
-            break;
-        case ForceMode::Impulse: body_->applyImpulse(ToBt(force), ToBt(r)); break;
-        case ForceMode::VelocityChange: body_->applyImpulse(ToBt(force * mass_), ToBt(r)); break;
+    case ForceMode::Force:
+        force_ += force;
+        torque_ += glm::cross(r, force);
+        break;
+    case ForceMode::Acceleration:
+        force_ += force * mass_;
+        torque_ += glm::cross(r, force * mass_);
+        break;
+    case ForceMode::Impulse: body_->applyImpulse(ToBt(force), ToBt(r)); break;
+    case ForceMode::VelocityChange: body_->applyImpulse(ToBt(force * mass_), ToBt(r)); break;
     }
     body_->activate(true);
 }
@@ -133,10 +133,10 @@ void Rigidbody::AddTorque(glm::vec3 torque, ForceMode mode) {
     if (!inBulletWorld_ || kinematic_) return;
     btMatrix3x3 inertia = body_->getInvInertiaTensorWorld().inverse();
     switch (mode) {
-        case ForceMode::Force: torque_ += torque; break;
-        case ForceMode::Acceleration: torque_ += ToGlm(inertia * ToBt(torque)); break;
-        case ForceMode::Impulse: body_->applyTorqueImpulse(ToBt(torque)); break;
-        case ForceMode::VelocityChange: body_->applyTorqueImpulse(inertia * ToBt(torque)); break;
+    case ForceMode::Force: torque_ += torque; break;
+    case ForceMode::Acceleration: torque_ += ToGlm(inertia * ToBt(torque)); break;
+    case ForceMode::Impulse: body_->applyTorqueImpulse(ToBt(torque)); break;
+    case ForceMode::VelocityChange: body_->applyTorqueImpulse(inertia * ToBt(torque)); break;
     }
     body_->activate(true);
 }
@@ -159,7 +159,8 @@ bool Rigidbody::InWorld() const { return inBulletWorld_; }
 void Rigidbody::ApplyMassProperties() {
     btRigidBody* body = body_.get();
     if (!body) return;
-    int flags = body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    int flags =
+        body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (kinematic_) {
         body->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
         body->setMassProps(0, btVector3(0, 0, 0));
@@ -170,13 +171,16 @@ void Rigidbody::ApplyMassProperties() {
         float total = 0;
         for (Collider* c : colliders_) total += c->Volume(scale);
         btVector3 inertia(0, 0, 0);
-        for (int i = 0; i < compound_->getNumChildShapes(); ++i) {
-            float share = total > 0 ? colliders_[i]->Volume(scale) / total : 1.0f / static_cast<float>(colliders_.size());
+        if (!compound_) body->getCollisionShape()->calculateLocalInertia(mass_, inertia);
+        for (int i = 0; compound_ && i < compound_->getNumChildShapes(); ++i) {
+            float share =
+                total > 0 ? colliders_[i]->Volume(scale) / total : 1.0f / static_cast<float>(colliders_.size());
             float m = mass_ * share;
             btVector3 own;
             compound_->getChildShape(i)->calculateLocalInertia(m, own);
             btVector3 d = compound_->getChildTransform(i).getOrigin();
-            btVector3 shift(d.y() * d.y() + d.z() * d.z(), d.x() * d.x() + d.z() * d.z(), d.x() * d.x() + d.y() * d.y());
+            btVector3 shift(d.y() * d.y() + d.z() * d.z(), d.x() * d.x() + d.z() * d.z(),
+                            d.x() * d.x() + d.y() * d.y());
             inertia += own + shift * m;
         }
         body->setMassProps(mass_, inertia);
@@ -283,15 +287,22 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody* b) {
     }
     b->comOffset_ = total > 0 ? weighted / total : plain / static_cast<float>(b->colliders_.size());
 
-    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b->colliders_.size()));
-    for (Collider* c : b->colliders_)
-        compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(scale * (c->center_ - b->comOffset_))),
-                                c->shape_.get());
+    // One collider is the body's shape as it is (its centre is the centre of mass); several
+    // make a compound around their common centre.
+    std::unique_ptr<btCompoundShape> compound;
+    btCollisionShape* shape = b->colliders_.front()->shape_.get();
+    if (b->colliders_.size() > 1) {
+        compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b->colliders_.size()));
+        for (Collider* c : b->colliders_)
+            compound->addChildShape(
+                btTransform(btQuaternion::getIdentity(), ToBt(scale * (c->center_ - b->comOffset_))), c->shape_.get());
+        shape = compound.get();
+    }
     if (!b->body_) {
-        btRigidBody::btRigidBodyConstructionInfo info(b->mass_, nullptr, compound.get());
+        btRigidBody::btRigidBodyConstructionInfo info(b->mass_, nullptr, shape);
         b->body_ = std::make_unique<btRigidBody>(info);
     } else {
-        b->body_->setCollisionShape(compound.get());
+        b->body_->setCollisionShape(shape);
     }
     b->compound_ = std::move(compound);
 
@@ -304,7 +315,7 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody* b) {
     b->ApplyMassProperties();
     if (b->continuous_) {
         btVector3 lo, hi;
-        b->compound_->getAabb(btTransform::getIdentity(), lo, hi);
+        body->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
         btVector3 extent = (hi - lo) * 0.5f;
         float smallest = std::min({extent.x(), extent.y(), extent.z()});
         body->setCcdMotionThreshold(smallest * 0.5f);

@@ -35,7 +35,7 @@ public:
     void OnLayerChanged() override;
 
     float Mass() const { return mass_; }
-    void SetMass(float kg);                   ///< > 0
+    void SetMass(float kg);   ///< > 0
     bool IsKinematic() const { return kinematic_; }
     void SetKinematic(bool kinematic);
     bool UseGravity() const { return useGravity_; }
@@ -44,13 +44,13 @@ public:
     bool Continuous() const { return continuous_; }
     void SetContinuous(bool continuous);
 
-    float drag = 0;             ///< 1/s, linear
-    float angularDrag = 0.05f;  ///< 1/s
+    float drag = 0;                  ///< 1/s, linear
+    float angularDrag = 0.05f;       ///< 1/s
     float maxAngularVelocity = 50;   ///< rad/s, held to this before each simulation step
 
-    glm::vec3 Velocity() const;               ///< m/s, of the centre of mass
+    glm::vec3 Velocity() const;   ///< m/s, of the centre of mass
     void SetVelocity(glm::vec3 velocity);
-    glm::vec3 AngularVelocity() const;        ///< rad/s, world axes
+    glm::vec3 AngularVelocity() const;   ///< rad/s, world axes
     void SetAngularVelocity(glm::vec3 velocity);
     glm::vec3 WorldCenterOfMass() const;
     /// The velocity of a world point moving with the body, m/s.
@@ -64,7 +64,7 @@ public:
     void Sleep();
     void WakeUp();
 
-    bool InWorld() const;                     ///< simulated now: enabled, active, with a solid collider
+    bool InWorld() const;   ///< simulated now: enabled, active, with a solid collider
     const std::vector<Collider*>& Colliders() const { return colliders_; }
 
     Event<const Collision&> CollisionEntered;
@@ -77,14 +77,14 @@ private:
 
     PhysicsWorld* world_ = nullptr;
     std::unique_ptr<btRigidBody> body_;
-    std::unique_ptr<btCompoundShape> compound_;
-    std::vector<Collider*> colliders_;        // the compound's children, in order
-    glm::vec3 comOffset_{0};                  // centre of mass in node space (scaled), m
+    std::unique_ptr<btCompoundShape> compound_;   // with two colliders or more
+    std::vector<Collider*> colliders_;            // the shape's parts, in order
+    glm::vec3 comOffset_{0};                      // centre of mass in node space (scaled), m
     bool inBulletWorld_ = false;
     uint64_t syncedVersion_ = 0;
     uint32_t serial_ = 0;
-    int depth_ = 0;                           // node depth, parents write their pose first
-    glm::vec3 preLinear_{0}, preAngular_{0};  // before the last step
+    int depth_ = 0;                            // node depth, parents write their pose first
+    glm::vec3 preLinear_{0}, preAngular_{0};   // before the last step
 
     float mass_ = 1;
     bool kinematic_ = false;

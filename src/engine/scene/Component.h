@@ -57,7 +57,9 @@ public:
     // shortcuts to the node
     glm::vec3 Position() const { return node_->Position(); }
     template <typename T>
-    T* GetComponent() const { return node_->GetComponent<T>(); }
+    T* GetComponent() const {
+        return node_->GetComponent<T>();
+    }
 
 private:
     friend class Node;
@@ -65,11 +67,11 @@ private:
     void RefreshEnabled();   // calls OnEnable/OnDisable when the effective state changed
 
     Node* node_ = nullptr;
-    uint64_t serial_ = 0;     // creation order within the process
+    uint64_t serial_ = 0;   // creation order within the process
     int order_ = 0, lateOrder_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
-    bool wasActive_ = false;  // OnEnable has been called without a matching OnDisable
+    bool wasActive_ = false;   // OnEnable has been called without a matching OnDisable
     bool destroying_ = false;
 };

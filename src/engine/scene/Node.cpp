@@ -13,7 +13,7 @@ uint64_t NextSerial() {
     static uint64_t serial = 0;
     return ++serial;
 }
-}  // namespace
+}   // namespace
 
 Node::Node(Scene* scene, std::string name) : name_(std::move(name)), scene_(scene) {}
 
@@ -227,9 +227,7 @@ glm::mat4 Node::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
 
 glm::vec3 Node::Position() const { return glm::vec3(LocalToWorld()[3]); }
 
-glm::quat Node::Rotation() const {
-    return parent_ ? parent_->Rotation() * localRotation_ : localRotation_;
-}
+glm::quat Node::Rotation() const { return parent_ ? parent_->Rotation() * localRotation_ : localRotation_; }
 
 glm::vec3 Node::LossyScale() const {
     const glm::mat4& m = LocalToWorld();
@@ -255,9 +253,7 @@ glm::vec3 Node::Up() const { return Rotation() * glm::vec3(0, 1, 0); }
 
 glm::vec3 Node::TransformPoint(glm::vec3 local) const { return glm::vec3(LocalToWorld() * glm::vec4(local, 1)); }
 glm::vec3 Node::TransformDirection(glm::vec3 local) const { return Rotation() * local; }
-glm::vec3 Node::InverseTransformPoint(glm::vec3 world) const {
-    return glm::vec3(WorldToLocal() * glm::vec4(world, 1));
-}
+glm::vec3 Node::InverseTransformPoint(glm::vec3 world) const { return glm::vec3(WorldToLocal() * glm::vec4(world, 1)); }
 glm::vec3 Node::InverseTransformDirection(glm::vec3 world) const { return glm::inverse(Rotation()) * world; }
 
 void Node::LookAt(glm::vec3 target, glm::vec3 up) {

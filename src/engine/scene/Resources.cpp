@@ -58,7 +58,7 @@ std::optional<std::string> ReadWhole(const fs::path& path) {
     ss << in.rdbuf();
     return ss.str();
 }
-}  // namespace
+}   // namespace
 
 const std::string& Resources::ContentDir() {
     auto& dir = ContentDirStore();

@@ -23,9 +23,8 @@ public:
 
     template <typename T>
     static void Register(const std::string& name, std::function<std::unique_ptr<T>()> factory) {
-        RegisterErased(name, std::type_index(typeid(T)), [f = std::move(factory)]() -> std::shared_ptr<void> {
-            return std::shared_ptr<T>(f());
-        });
+        RegisterErased(name, std::type_index(typeid(T)),
+                       [f = std::move(factory)]() -> std::shared_ptr<void> { return std::shared_ptr<T>(f()); });
     }
     /// The object registered under `name` with type T, built on first use; null if none.
     template <typename T>

@@ -172,15 +172,15 @@ namespace {
 bool WaitOver(const SequenceWait& w) {
     if (Time::frameCount <= w.frame) return false;
     switch (w.kind) {
-        case WaitKind::None:
-        case WaitKind::Frame: return true;
-        case WaitKind::GameTime: return Time::time >= w.until;
-        case WaitKind::RealTime: return Time::unscaledTime >= w.until;
-        case WaitKind::Predicate: return !w.predicate || w.predicate();
+    case WaitKind::None:
+    case WaitKind::Frame: return true;
+    case WaitKind::GameTime: return Time::time >= w.until;
+    case WaitKind::RealTime: return Time::unscaledTime >= w.until;
+    case WaitKind::Predicate: return !w.predicate || w.predicate();
     }
     return true;
 }
-}  // namespace
+}   // namespace
 
 Component::SequenceId Scene::StartSequence(Component* owner, Sequence sequence) {
     if (!sequence.Valid()) return 0;
@@ -210,8 +210,7 @@ void Scene::RunSequences() {
         running_.pop_back();
         if (s->stopped) s->sequence.Reset();
     }
-    if (running_.empty())
-        std::erase_if(sequences_, [](auto& s) { return !s || s->stopped || s->sequence.Done(); });
+    if (running_.empty()) std::erase_if(sequences_, [](auto& s) { return !s || s->stopped || s->sequence.Done(); });
 }
 
 bool Scene::Running(Component::SequenceId id) const {
@@ -302,11 +301,9 @@ void Scene::FlushDestroyed() {
         destroyNodes_.clear();
         for (Node* n : nodes) DestroyNow(n);
     }
-    if (running_.empty())
-        std::erase_if(sequences_, [](auto& s) { return !s || s->stopped || s->sequence.Done(); });
+    if (running_.empty()) std::erase_if(sequences_, [](auto& s) { return !s || s->stopped || s->sequence.Done(); });
     if (listsDirty_) {
-        for (auto* list : {&all_, &update_, &late_, &pending_})
-            std::erase(*list, static_cast<Component*>(nullptr));
+        for (auto* list : {&all_, &update_, &late_, &pending_}) std::erase(*list, static_cast<Component*>(nullptr));
         listsDirty_ = false;
     }
     for (auto* s : serviceOrder_) s->EndOfFrame();

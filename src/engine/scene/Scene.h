@@ -20,9 +20,9 @@ class Scene;
 class SceneService {
 public:
     virtual ~SceneService() = default;
-    virtual void FixedStep(float /*dt*/) {}    ///< once per fixed step, before the per-frame pass
-    virtual void AfterLateUpdate() {}          ///< once per frame, after the after-update pass
-    virtual void EndOfFrame() {}               ///< after deferred destroys
+    virtual void FixedStep(float /*dt*/) {}   ///< once per fixed step, before the per-frame pass
+    virtual void AfterLateUpdate() {}         ///< once per frame, after the after-update pass
+    virtual void EndOfFrame() {}              ///< after deferred destroys
     Scene* scene = nullptr;
 };
 
@@ -125,10 +125,10 @@ private:
     std::string name_;
     bool live_;
     std::vector<std::unique_ptr<Node>> roots_;
-    std::vector<Component*> all_;        // creation order
-    std::vector<Component*> update_;     // by (order, serial)
-    std::vector<Component*> late_;       // by (lateOrder, serial)
-    std::vector<Component*> pending_;    // created since the last pass
+    std::vector<Component*> all_;       // creation order
+    std::vector<Component*> update_;    // by (order, serial)
+    std::vector<Component*> late_;      // by (lateOrder, serial)
+    std::vector<Component*> pending_;   // created since the last pass
     bool listsDirty_ = false;
     std::vector<Node*> destroyNodes_;
     std::vector<Component*> destroyComponents_;

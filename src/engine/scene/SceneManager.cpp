@@ -39,7 +39,7 @@ void Swap() {
     s.op.done = true;
     if (SceneManager::onSceneActivated) SceneManager::onSceneActivated(*s.active);
 }
-}  // namespace
+}   // namespace
 
 void SceneManager::AddLoader(SceneLoader loader) { S().loaders.push_back(std::move(loader)); }
 

@@ -22,9 +22,9 @@ using SceneLoader = std::function<bool(const std::string& name, SceneBuild& buil
 
 struct LoadOperation {
     std::string scene;
-    float progress = 0;     ///< 0..1; 1 once the scene is active
+    float progress = 0;   ///< 0..1; 1 once the scene is active
     bool done = false;
-    bool failed = false;    ///< no loader knew the name (logged); the active scene stays
+    bool failed = false;   ///< no loader knew the name (logged); the active scene stays
 };
 
 class SceneManager {

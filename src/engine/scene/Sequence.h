@@ -23,8 +23,8 @@ enum class WaitKind : uint8_t { None, Frame, GameTime, RealTime, Predicate };
 
 struct SequenceWait {
     WaitKind kind = WaitKind::None;
-    int64_t frame = 0;              ///< the frame it began; no wait ends in that frame
-    double until = 0;               ///< GameTime / RealTime: resume at this clock reading
+    int64_t frame = 0;   ///< the frame it began; no wait ends in that frame
+    double until = 0;    ///< GameTime / RealTime: resume at this clock reading
     std::function<bool()> predicate;
 };
 
@@ -104,9 +104,9 @@ struct WaitAwaiter {
     }
     void await_resume() const noexcept {}
 };
-}  // namespace detail
+}   // namespace detail
 
 detail::WaitAwaiter NextFrame();
-detail::WaitAwaiter Seconds(float seconds);       ///< game time
-detail::WaitAwaiter RealSeconds(float seconds);   ///< unscaled time
+detail::WaitAwaiter Seconds(float seconds);                   ///< game time
+detail::WaitAwaiter RealSeconds(float seconds);               ///< unscaled time
 detail::WaitAwaiter Until(std::function<bool()> predicate);   ///< checked now, then once a frame

@@ -6,17 +6,17 @@
 
 struct Time {
     // written by the game
-    static inline float timeScale = 1.0f;         ///< 0 pauses, 0.3 bullet time
-    static inline float fixedDeltaTime = 0.02f;   ///< s per physics step (game time)
+    static inline float timeScale = 1.0f;                 ///< 0 pauses, 0.3 bullet time
+    static inline float fixedDeltaTime = 0.02f;           ///< s per physics step (game time)
     static inline float maximumDeltaTime = 1.0f / 3.0f;   ///< cap on one frame's step before scaling, s
 
     // written by the frame loop
-    static inline float deltaTime = 0;            ///< s of game time this frame
-    static inline float unscaledDeltaTime = 0;    ///< s of real time this frame
-    static inline double time = 0;                ///< game time since start, s
-    static inline double unscaledTime = 0;        ///< real time since start, s
-    static inline int64_t frameCount = 0;         ///< frames begun since start
-    static inline float fixedTimeAccumulator = 0; ///< game time owed to physics, s
+    static inline float deltaTime = 0;              ///< s of game time this frame
+    static inline float unscaledDeltaTime = 0;      ///< s of real time this frame
+    static inline double time = 0;                  ///< game time since start, s
+    static inline double unscaledTime = 0;          ///< real time since start, s
+    static inline int64_t frameCount = 0;           ///< frames begun since start
+    static inline float fixedTimeAccumulator = 0;   ///< game time owed to physics, s
 
     /// Starts a frame that took `realSeconds` of real time.
     static void Advance(float realSeconds);

@@ -6,6 +6,7 @@
 class Lifetime {
 public:
     std::weak_ptr<void> Token() const { return token_; }
+
 private:
     std::shared_ptr<void> token_ = std::make_shared<char>(0);
 };
@@ -19,6 +20,7 @@ public:
     T* operator->() const { return Get(); }
     explicit operator bool() const { return Get() != nullptr; }
     bool operator==(const T* other) const { return Get() == other; }
+
 private:
     T* ptr_ = nullptr;
     std::weak_ptr<void> token_;

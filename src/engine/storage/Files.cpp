@@ -23,7 +23,7 @@ bool SyncFolderOf(const std::string& path) {
     ::close(fd);
     return true;
 }
-}  // namespace
+}   // namespace
 
 std::optional<std::string> Files::Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -12,8 +12,8 @@ bool WriteAtomic(const std::string& path, std::string_view bytes);   ///< false 
 /// Writes `bytes` to `path` and flushes it to disk, without renaming (the first half of a save).
 bool WriteSynced(const std::string& path, std::string_view bytes);
 bool RenameSynced(const std::string& from, const std::string& to);   ///< rename, then flush the folder
-bool Copy(const std::string& from, const std::string& to);          ///< atomic at the destination
-bool Remove(const std::string& path);                               ///< true if gone afterwards
+bool Copy(const std::string& from, const std::string& to);           ///< atomic at the destination
+bool Remove(const std::string& path);                                ///< true if gone afterwards
 bool Exists(const std::string& path);
 bool MakeDirs(const std::string& path);
-}  // namespace Files
+}   // namespace Files

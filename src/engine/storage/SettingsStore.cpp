@@ -37,9 +37,9 @@ void Load() {
     for (auto& [key, value] : doc.items()) {
         if (value.is_number_integer()) {
             // Unsigned first: a value above INT64_MAX must not wrap into a small negative one.
-            bool fits = value.is_number_unsigned() ? value.get<uint64_t>() <= INT32_MAX
-                                                   : value.get<int64_t>() >= INT32_MIN &&
-                                                         value.get<int64_t>() <= INT32_MAX;
+            bool fits = value.is_number_unsigned()
+                            ? value.get<uint64_t>() <= INT32_MAX
+                            : value.get<int64_t>() >= INT32_MIN && value.get<int64_t>() <= INT32_MAX;
             if (fits)
                 s.values[key] = static_cast<int>(value.get<int64_t>());
             else
@@ -52,7 +52,7 @@ void Load() {
         }
     }
 }
-}  // namespace
+}   // namespace
 
 std::string SettingsStore::Folder() {
     if (const char* dir = std::getenv("QB_CONFIG_DIR"); dir && *dir) return dir;

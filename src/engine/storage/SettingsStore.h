@@ -16,8 +16,8 @@ public:
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
 
-    static bool Save();          ///< writes the file if anything changed; false on failure (logged)
-    static void Reload();        ///< forgets the memory copy; the file is read again on next use
-    static std::string Folder(); ///< where the file lives
+    static bool Save();            ///< writes the file if anything changed; false on failure (logged)
+    static void Reload();          ///< forgets the memory copy; the file is read again on next use
+    static std::string Folder();   ///< where the file lives
     static std::string FilePath();
 };

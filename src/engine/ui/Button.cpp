@@ -22,11 +22,11 @@ Button::State Button::CurrentState() const {
 
 glm::vec4 Button::TintFor(State s) const {
     switch (s) {
-        case State::Normal: return colors.normal;
-        case State::Highlighted: return colors.highlighted;
-        case State::Pressed: return colors.pressed;
-        case State::Selected: return colors.selected;
-        case State::Disabled: return colors.disabled;
+    case State::Normal: return colors.normal;
+    case State::Highlighted: return colors.highlighted;
+    case State::Pressed: return colors.pressed;
+    case State::Selected: return colors.selected;
+    case State::Disabled: return colors.disabled;
     }
     return colors.normal;
 }

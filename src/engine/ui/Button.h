@@ -33,7 +33,7 @@ public:
     void OnPointerUp(PointerEventData& e) override;
     void OnPointerClick(PointerEventData& e) override;
 
-    bool Interactable() const;     ///< own flag and every canvas group above
+    bool Interactable() const;   ///< own flag and every canvas group above
     State CurrentState() const;
     /// Clears the selected state (another control was chosen).
     void Deselect() { selected_ = false; }

@@ -10,7 +10,7 @@ std::vector<Canvas*>& List() {
     static std::vector<Canvas*> canvases;
     return canvases;
 }
-}  // namespace
+}   // namespace
 
 void Canvas::OnEnable() {
     if (!listed_) List().push_back(this), listed_ = true;
@@ -27,17 +27,15 @@ const std::vector<Canvas*>& Canvas::EnabledCanvases() { return List(); }
 float Canvas::ScaleFactorFor(float w, float h, float dpi) const {
     float k = scaleFactor;
     switch (scaleMode) {
-        case CanvasScaleMode::ConstantPixelSize: break;
-        case CanvasScaleMode::ScaleWithScreenSize: {
-            float lw = std::log2(std::max(w, 1.0f) / std::max(referenceResolution.x, 1.0f));
-            float lh = std::log2(std::max(h, 1.0f) / std::max(referenceResolution.y, 1.0f));
-            float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-            k = std::exp2(lw + (lh - lw) * m);
-            break;
-        }
-        case CanvasScaleMode::ConstantPhysicalSize:
-            k = (dpi > 0 ? dpi : fallbackDpi) / std::max(referenceDpi, 1.0f);
-            break;
+    case CanvasScaleMode::ConstantPixelSize: break;
+    case CanvasScaleMode::ScaleWithScreenSize: {
+        float lw = std::log2(std::max(w, 1.0f) / std::max(referenceResolution.x, 1.0f));
+        float lh = std::log2(std::max(h, 1.0f) / std::max(referenceResolution.y, 1.0f));
+        float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+        k = std::exp2(lw + (lh - lw) * m);
+        break;
+    }
+    case CanvasScaleMode::ConstantPhysicalSize: k = (dpi > 0 ? dpi : fallbackDpi) / std::max(referenceDpi, 1.0f); break;
     }
     return std::isfinite(k) ? std::max(k, 0.01f) : 1.0f;
 }

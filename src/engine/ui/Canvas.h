@@ -34,11 +34,11 @@ public:
     int sortingOrder = 0;
     // scaler
     CanvasScaleMode scaleMode = CanvasScaleMode::ConstantPixelSize;
-    float scaleFactor = 1;                      ///< ConstantPixelSize
-    glm::vec2 referenceResolution{1920, 1080};  ///< ScaleWithScreenSize, canvas units
-    float matchWidthOrHeight = 0;               ///< ScaleWithScreenSize: 0 width … 1 height
-    float referenceDpi = 96;                    ///< ConstantPhysicalSize: dots per canvas unit × 96
-    float fallbackDpi = 96;                     ///< ConstantPhysicalSize, when the screen does not say
+    float scaleFactor = 1;                       ///< ConstantPixelSize
+    glm::vec2 referenceResolution{1920, 1080};   ///< ScaleWithScreenSize, canvas units
+    float matchWidthOrHeight = 0;                ///< ScaleWithScreenSize: 0 width … 1 height
+    float referenceDpi = 96;                     ///< ConstantPhysicalSize: dots per canvas unit × 96
+    float fallbackDpi = 96;                      ///< ConstantPhysicalSize, when the screen does not say
 
 private:
     bool listed_ = false;

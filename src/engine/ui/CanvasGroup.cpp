@@ -10,7 +10,7 @@ void ForGroups(const Node* node, F f) {
                 if (!f(*g) || g->ignoreParentGroups) return;
             }
 }
-}  // namespace
+}   // namespace
 
 float CanvasGroup::AlphaOf(const Node* node) {
     float a = 1;

@@ -64,8 +64,9 @@ FontStore& Store() {
 }
 
 std::string KeyOf(const FontRequest& r) {
-    return r.file.empty() ? fmt::format("{}|{}|{}|{}", Lower(r.family), r.weight, r.italic, FontconfigLanguage(r.language))
-                          : fmt::format("file:{}|{}", r.file, r.index);
+    return r.file.empty()
+               ? fmt::format("{}|{}|{}|{}", Lower(r.family), r.weight, r.italic, FontconfigLanguage(r.language))
+               : fmt::format("file:{}|{}", r.file, r.index);
 }
 
 struct Match {
@@ -115,17 +116,35 @@ FontRequest Request(std::string family, int weight, std::string language = "") {
 
 FontRequest RoleRequest(FontRole role) {
     switch (role) {
-        case FontRole::Display: return Request("Inter Display", 700);
-        case FontRole::Body: return Request("Inter", 500);
-        case FontRole::Mono: return Request("JetBrains Mono", 500);
+    case FontRole::Display: return Request("Inter Display", 700);
+    case FontRole::Body: return Request("Inter", 500);
+    case FontRole::Mono: return Request("JetBrains Mono", 500);
     }
     return Request("Inter", 500);
 }
-}  // namespace
+}   // namespace
 
-Font::Font(std::string family, std::string language, std::string file, FontFace* face)
-    : family_(std::move(family)), language_(std::move(language)), languageKey_(KeyOfLanguage(language_)),
-      file_(std::move(file)), face_(face) {}
+Font::Font(const FontRequest& request, std::string family, std::string file, FontFace* face)
+    : request_(request),
+      family_(std::move(family)),
+      language_(request.language),
+      languageKey_(KeyOfLanguage(language_)),
+      file_(std::move(file)),
+      face_(face) {}
+
+Font* Font::AtWeight(int weight) {
+    if (!request_.file.empty() || !face_) return this;
+    bool bold = weight >= 600;
+    if (bold == (request_.weight >= 600)) return this;
+    Font*& cached = bold ? bold_ : regular_;
+    if (!cached) {
+        FontRequest r = request_;
+        r.weight = bold ? 700 : 400;
+        cached = Find(r);
+        if (cached->Missing()) cached = this;
+    }
+    return cached;
+}
 
 std::string Font::KeyOfLanguage(const std::string& tag) {
     std::string l;
@@ -161,7 +180,7 @@ Font* Font::Find(const FontRequest& request) {
             QB_WARN("Ui", "no font matches \"{}\"; its text draws nothing", request.family);
         }
     }
-    auto font = std::make_unique<Font>(family, request.language, file, face);
+    auto font = std::make_unique<Font>(request, family, file, face);
     Font* raw = font.get();
     store.fonts.emplace(key, std::move(font));
     return raw;
@@ -171,11 +190,11 @@ Font* Font::ForRole(FontRole role) { return Find(RoleRequest(role)); }
 
 Font* Font::ForScript(FontScript script) {
     switch (script) {
-        case FontScript::Korean: return Find(Request("Noto Sans CJK KR", 400, "ko"));
-        case FontScript::Japanese: return Find(Request("Noto Sans CJK JP", 400, "ja"));
-        case FontScript::ChineseSimplified: return Find(Request("Noto Sans CJK SC", 400, "zh-Hans"));
-        case FontScript::ChineseTraditional: return Find(Request("Noto Sans CJK TC", 400, "zh-Hant"));
-        case FontScript::Thai: return Find(Request("Noto Sans Thai", 400, "th"));
+    case FontScript::Korean: return Find(Request("Noto Sans CJK KR", 400, "ko"));
+    case FontScript::Japanese: return Find(Request("Noto Sans CJK JP", 400, "ja"));
+    case FontScript::ChineseSimplified: return Find(Request("Noto Sans CJK SC", 400, "zh-Hans"));
+    case FontScript::ChineseTraditional: return Find(Request("Noto Sans CJK TC", 400, "zh-Hant"));
+    case FontScript::Thai: return Find(Request("Noto Sans Thai", 400, "th"));
     }
     return ForRole(FontRole::Body);
 }

@@ -22,8 +22,8 @@ enum class FontRole { Display, Body, Mono };
 enum class FontScript { Korean, Japanese, ChineseSimplified, ChineseTraditional, Thai };
 
 struct FontRequest {
-    std::string family;     ///< fontconfig family ("Inter Display")
-    int weight = 400;       ///< CSS weight: 400 regular, 500 medium, 700 bold
+    std::string family;   ///< fontconfig family ("Inter Display")
+    int weight = 400;     ///< CSS weight: 400 regular, 500 medium, 700 bold
     bool italic = false;
     std::string language;   ///< BCP 47 ("ko", "zh-Hans"): picks the face and steers shaping
     std::string file;       ///< a font file instead of a family
@@ -46,13 +46,13 @@ public:
     /// Bumps whenever a fallback list or the default language changes; shaped text is redone.
     static uint64_t Generation();
 
-    const std::string& Family() const { return family_; }       ///< the family actually loaded
+    const std::string& Family() const { return family_; }   ///< the family actually loaded
     const std::string& Language() const { return language_; }
     /// The language as fonts see it: "zh-hans", "zh-hant", else the primary subtag ("ko", "th").
     const std::string& LanguageKey() const { return languageKey_; }
     static std::string KeyOfLanguage(const std::string& bcp47);
     const std::string& File() const { return file_; }
-    bool Missing() const { return face_ == nullptr; }             ///< no face at all
+    bool Missing() const { return face_ == nullptr; }   ///< no face at all
     bool HasGlyph(char32_t c) const;
     // vertical metrics of the face, in ems (ascender up, descender down, both positive)
     float Ascender() const;
@@ -63,12 +63,20 @@ public:
 
     void SetFallbacks(std::vector<Font*> fallbacks);
     const std::vector<Font*>& Fallbacks() const { return fallbacks_; }
+    /// The weight asked for (CSS scale).
+    int Weight() const { return request_.weight; }
+    /// The same family and language at another weight (itself when that is its own); a fallback
+    /// takes the weight of the text it stands in for, so bold Latin is followed by bold Hangul.
+    Font* AtWeight(int weight);
 
     FontFace* Face() const { return face_; }
 
-    Font(std::string family, std::string language, std::string file, FontFace* face);
+    Font(const FontRequest& request, std::string family, std::string file, FontFace* face);
 
 private:
+    FontRequest request_;
+    Font* bold_ = nullptr;
+    Font* regular_ = nullptr;
     std::string family_, language_, languageKey_, file_;
     FontFace* face_;
     std::vector<Font*> fallbacks_;

@@ -39,7 +39,7 @@ FaceStore& Store() {
     static FaceStore store;
     return store;
 }
-}  // namespace
+}   // namespace
 
 uint32_t FontFace::GlyphFor(char32_t c) const {
     hb_codepoint_t g = 0;

@@ -20,9 +20,9 @@ class UiTexture;
 /// What a graphic needs to draw itself this frame.
 struct UiDrawContext {
     UiBatcher* batcher = nullptr;
-    UiAffine toScreen;          ///< the graphic's local units → screen px
-    float alpha = 1;            ///< product of the group alphas above
-    float pixelScale = 1;       ///< screen px per local unit (x)
+    UiAffine toScreen;      ///< the graphic's local units → screen px
+    float alpha = 1;        ///< product of the group alphas above
+    float pixelScale = 1;   ///< screen px per local unit (x)
 };
 
 class Graphic : public Component {
@@ -38,10 +38,10 @@ public:
     /// The colour the mesh is drawn with: colour × tint, alpha × `groupAlpha`.
     glm::vec4 DrawColor(float groupAlpha) const;
 
-    glm::vec4 color{1};            ///< straight alpha
-    glm::vec4 tint{1};             ///< multiplier owned by transitions (buttons); values above 1 brighten
-    bool raycastTarget = true;     ///< can be hit by the pointer
-    bool maskable = true;          ///< rect masks above clip it
+    glm::vec4 color{1};          ///< straight alpha
+    glm::vec4 tint{1};           ///< multiplier owned by transitions (buttons); values above 1 brighten
+    bool raycastTarget = true;   ///< can be hit by the pointer
+    bool maskable = true;        ///< rect masks above clip it
 
 protected:
     /// Fills `vh` in local units; the default is the plain rectangle.
@@ -65,8 +65,8 @@ private:
 class CustomGraphic final : public Graphic {
 public:
     using Populate = std::function<void(VertexHelper& vh, const UiRect& rect)>;
-    Populate populate;                  ///< call SetVerticesDirty after changing what it draws
-    const UiTexture* texture = nullptr; ///< optional; uvs refer to it
+    Populate populate;                    ///< call SetVerticesDirty after changing what it draws
+    const UiTexture* texture = nullptr;   ///< optional; uvs refer to it
 
 protected:
     void OnPopulateMesh(VertexHelper& vh, const UiRect& rect) override;

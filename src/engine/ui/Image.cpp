@@ -45,8 +45,8 @@ void Sliced(VertexHelper& vh, const UiRect& r, const Sprite& sprite, float multi
         }
 }
 
-void Filled(VertexHelper& vh, const UiRect& r, glm::vec2 uvMin, glm::vec2 uvMax, FillMethod method,
-            FillOrigin origin, bool clockwise, float amount) {
+void Filled(VertexHelper& vh, const UiRect& r, glm::vec2 uvMin, glm::vec2 uvMax, FillMethod method, FillOrigin origin,
+            bool clockwise, float amount) {
     amount = std::clamp(amount, 0.0f, 1.0f);
     if (amount <= 0) return;
     auto lerpPos = [&](glm::vec2 t) { return r.Min() + t * r.Size(); };
@@ -69,10 +69,10 @@ void Filled(VertexHelper& vh, const UiRect& r, glm::vec2 uvMin, glm::vec2 uvMax,
     // Radial: a fan from the centre through the rectangle's edge, from the origin's direction.
     float start = 0;
     switch (origin) {
-        case FillOrigin::Bottom: start = 270; break;
-        case FillOrigin::Right: start = 0; break;
-        case FillOrigin::Top: start = 90; break;
-        case FillOrigin::Left: start = 180; break;
+    case FillOrigin::Bottom: start = 270; break;
+    case FillOrigin::Right: start = 0; break;
+    case FillOrigin::Top: start = 90; break;
+    case FillOrigin::Left: start = 180; break;
     }
     float sweep = amount * 360;
     float dir = clockwise ? -1.0f : 1.0f;
@@ -96,7 +96,7 @@ void Filled(VertexHelper& vh, const UiRect& r, glm::vec2 uvMin, glm::vec2 uvMax,
     addPoint(edge(start + dir * sweep));
     for (uint32_t i = center + 1; i + 1 < vh.CurrentVertCount(); ++i) vh.AddTriangle(center, i, i + 1);
 }
-}  // namespace ImageMesh
+}   // namespace ImageMesh
 
 void Image::SetNativeSize() {
     auto* r = Rect();
@@ -129,29 +129,29 @@ void Image::OnPopulateMesh(VertexHelper& vh, const UiRect& rect) {
     glm::vec2 uvMin, uvMax;
     ImageMesh::SpriteUv(sprite, uvMin, uvMax);
     switch (type) {
-        case ImageType::Simple: {
-            UiRect r = rect;
-            if (preserveAspect && sprite && sprite->pixels.width > 0 && sprite->pixels.height > 0) {
-                float aspect = sprite->pixels.width / sprite->pixels.height;
-                if (r.width / std::max(r.height, 1e-6f) > aspect) {
-                    float w = r.height * aspect;
-                    r.x += (r.width - w) * 0.5f, r.width = w;
-                } else {
-                    float h = r.width / aspect;
-                    r.y += (r.height - h) * 0.5f, r.height = h;
-                }
+    case ImageType::Simple: {
+        UiRect r = rect;
+        if (preserveAspect && sprite && sprite->pixels.width > 0 && sprite->pixels.height > 0) {
+            float aspect = sprite->pixels.width / sprite->pixels.height;
+            if (r.width / std::max(r.height, 1e-6f) > aspect) {
+                float w = r.height * aspect;
+                r.x += (r.width - w) * 0.5f, r.width = w;
+            } else {
+                float h = r.width / aspect;
+                r.y += (r.height - h) * 0.5f, r.height = h;
             }
-            ImageMesh::Simple(vh, r, uvMin, uvMax);
-            break;
         }
-        case ImageType::Sliced:
-            if (sprite && sprite->HasBorder())
-                ImageMesh::Sliced(vh, rect, *sprite, pixelsPerUnitMultiplier, fillCenter);
-            else
-                ImageMesh::Simple(vh, rect, uvMin, uvMax);
-            break;
-        case ImageType::Filled:
-            ImageMesh::Filled(vh, rect, uvMin, uvMax, fillMethod, fillOrigin, fillClockwise, fillAmount);
-            break;
+        ImageMesh::Simple(vh, r, uvMin, uvMax);
+        break;
+    }
+    case ImageType::Sliced:
+        if (sprite && sprite->HasBorder())
+            ImageMesh::Sliced(vh, rect, *sprite, pixelsPerUnitMultiplier, fillCenter);
+        else
+            ImageMesh::Simple(vh, rect, uvMin, uvMax);
+        break;
+    case ImageType::Filled:
+        ImageMesh::Filled(vh, rect, uvMin, uvMax, fillMethod, fillOrigin, fillClockwise, fillAmount);
+        break;
     }
 }

@@ -19,13 +19,13 @@ public:
 
     const Sprite* sprite = nullptr;
     ImageType type = ImageType::Simple;
-    bool preserveAspect = false;          ///< Simple: fit the sprite inside, keeping its shape
-    bool fillCenter = true;               ///< Sliced: draw the middle
-    float pixelsPerUnitMultiplier = 1;    ///< Sliced: borders shrink as this grows
+    bool preserveAspect = false;         ///< Simple: fit the sprite inside, keeping its shape
+    bool fillCenter = true;              ///< Sliced: draw the middle
+    float pixelsPerUnitMultiplier = 1;   ///< Sliced: borders shrink as this grows
     FillMethod fillMethod = FillMethod::Radial360;
     FillOrigin fillOrigin = FillOrigin::Bottom;
     bool fillClockwise = true;
-    float fillAmount = 1;                 ///< 0..1
+    float fillAmount = 1;   ///< 0..1
 
     void Draw(UiDrawContext& ctx) override;
 
@@ -55,6 +55,6 @@ namespace ImageMesh {
 void SpriteUv(const Sprite* sprite, glm::vec2& uvMin, glm::vec2& uvMax);
 void Simple(VertexHelper& vh, const UiRect& r, glm::vec2 uvMin, glm::vec2 uvMax);
 void Sliced(VertexHelper& vh, const UiRect& r, const Sprite& sprite, float pixelsPerUnitMultiplier, bool fillCenter);
-void Filled(VertexHelper& vh, const UiRect& r, glm::vec2 uvMin, glm::vec2 uvMax, FillMethod method,
-            FillOrigin origin, bool clockwise, float amount);
-}  // namespace ImageMesh
+void Filled(VertexHelper& vh, const UiRect& r, glm::vec2 uvMin, glm::vec2 uvMax, FillMethod method, FillOrigin origin,
+            bool clockwise, float amount);
+}   // namespace ImageMesh

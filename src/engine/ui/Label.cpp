@@ -100,33 +100,45 @@ void Label::Draw(UiDrawContext& ctx) {
     const UiAffine& m = ctx.toScreen;
     bool aligned = m.AxisAligned() && m.x.x > 0 && m.y.y > 0;
     float pixelScale = ctx.pixelScale > 0 ? ctx.pixelScale : 1;
-    for (const PlacedGlyph& g : layout.Placed()) {
-        if (!g.face) continue;
-        float wanted = g.size * pixelScale;
-        int px = GlyphAtlas::QuantizeSize(wanted);
-        const GlyphSlot& slot = atlas.Get(*const_cast<FontFace*>(g.face), g.glyph, px);
-        if (!slot.page) continue;
-        float k = wanted / static_cast<float>(px) / pixelScale;   // local units per rasterised px
-        glm::vec2 lo = glm::vec2(slot.bearing.x, slot.bearing.y - slot.pixels.height) * k;
-        glm::vec2 hi = glm::vec2(slot.bearing.x + slot.pixels.width, slot.bearing.y) * k;
-        glm::vec2 pos[4];
-        if (aligned) {
-            // Whole pixels keep small text crisp.
-            glm::vec2 o = glm::round(m.Apply(g.origin));
-            glm::vec2 s{m.x.x, m.y.y};
-            glm::vec2 a = o + glm::round(lo * s), b = a + glm::vec2(slot.pixels.width, slot.pixels.height) * k * s;
-            if (std::abs(k * s.x - 1) < 0.02f) b = a + glm::vec2(slot.pixels.width, slot.pixels.height);
-            (void)hi;
-            pos[0] = a, pos[1] = {b.x, a.y}, pos[2] = b, pos[3] = {a.x, b.y};
-        } else {
-            pos[0] = m.Apply(g.origin + lo), pos[1] = m.Apply(g.origin + glm::vec2(hi.x, lo.y));
-            pos[2] = m.Apply(g.origin + hi), pos[3] = m.Apply(g.origin + glm::vec2(lo.x, hi.y));
+    const UiRect* clip = ctx.batcher->Clip();
+    const auto& placed = layout.Placed();
+    for (const TextLine& line : layout.Lines()) {
+        if (line.placedCount == 0) continue;
+        if (clip && aligned) {
+            // Lines wholly outside the clip (a long text in a scroll view) cost nothing.
+            float top = m.Apply({0, line.baseline + line.ascent * 1.5f}).y;
+            float bottom = m.Apply({0, line.baseline - line.descent * 1.5f}).y;
+            if (top < clip->y || bottom > clip->YMax()) continue;
         }
-        float tw = static_cast<float>(slot.page->Width()), th = static_cast<float>(slot.page->Height());
-        glm::vec2 u0{slot.pixels.x / tw, (slot.pixels.y + slot.pixels.height) / th};
-        glm::vec2 u1{(slot.pixels.x + slot.pixels.width) / tw, slot.pixels.y / th};
-        const glm::vec2 uv[4] = {u0, {u1.x, u0.y}, u1, {u0.x, u1.y}};
-        ctx.batcher->AddQuad(UiFill::Glyph, slot.page, pos, uv, color);
+        for (uint32_t gi = line.firstPlaced; gi < line.firstPlaced + line.placedCount && gi < placed.size(); ++gi) {
+            const PlacedGlyph& g = placed[gi];
+            if (!g.face) continue;
+            float wanted = g.size * pixelScale;
+            int px = GlyphAtlas::QuantizeSize(wanted);
+            const GlyphSlot& slot = atlas.Get(*const_cast<FontFace*>(g.face), g.glyph, px);
+            if (!slot.page) continue;
+            float k = wanted / static_cast<float>(px) / pixelScale;   // local units per rasterised px
+            glm::vec2 lo = glm::vec2(slot.bearing.x, slot.bearing.y - slot.pixels.height) * k;
+            glm::vec2 hi = glm::vec2(slot.bearing.x + slot.pixels.width, slot.bearing.y) * k;
+            glm::vec2 pos[4];
+            if (aligned) {
+                // Whole pixels keep small text crisp.
+                glm::vec2 o = glm::round(m.Apply(g.origin));
+                glm::vec2 s{m.x.x, m.y.y};
+                glm::vec2 a = o + glm::round(lo * s), b = a + glm::vec2(slot.pixels.width, slot.pixels.height) * k * s;
+                if (std::abs(k * s.x - 1) < 0.02f) b = a + glm::vec2(slot.pixels.width, slot.pixels.height);
+                (void)hi;
+                pos[0] = a, pos[1] = {b.x, a.y}, pos[2] = b, pos[3] = {a.x, b.y};
+            } else {
+                pos[0] = m.Apply(g.origin + lo), pos[1] = m.Apply(g.origin + glm::vec2(hi.x, lo.y));
+                pos[2] = m.Apply(g.origin + hi), pos[3] = m.Apply(g.origin + glm::vec2(lo.x, hi.y));
+            }
+            float tw = static_cast<float>(slot.page->Width()), th = static_cast<float>(slot.page->Height());
+            glm::vec2 u0{slot.pixels.x / tw, (slot.pixels.y + slot.pixels.height) / th};
+            glm::vec2 u1{(slot.pixels.x + slot.pixels.width) / tw, slot.pixels.y / th};
+            const glm::vec2 uv[4] = {u0, {u1.x, u0.y}, u1, {u0.x, u1.y}};
+            ctx.batcher->AddQuad(UiFill::Glyph, slot.page, pos, uv, color);
+        }
     }
     for (const UiRect& u : layout.Underlines()) {
         UiRect r = u;

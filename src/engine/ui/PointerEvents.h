@@ -13,9 +13,9 @@
 class Node;
 
 struct PointerEventData {
-    int pointerId = -1;             ///< −1 mouse, else the finger id
-    glm::vec2 position{0};          ///< screen px
-    glm::vec2 delta{0};             ///< px moved since the last frame
+    int pointerId = -1;      ///< −1 mouse, else the finger id
+    glm::vec2 position{0};   ///< screen px
+    glm::vec2 delta{0};      ///< px moved since the last frame
     glm::vec2 pressPosition{0};
     glm::vec2 scrollDelta{0};       ///< wheel steps (y up)
     Node* pointerEnter = nullptr;   ///< the hovered node's handler target
@@ -24,7 +24,7 @@ struct PointerEventData {
     Node* hit = nullptr;            ///< the node of the top-most graphic under the pointer
     bool pressed = false;
     bool dragging = false;
-    bool used = false;              ///< a handler may mark the event as consumed
+    bool used = false;   ///< a handler may mark the event as consumed
 
     static constexpr float kDragThreshold = 10;   ///< px
 };

@@ -17,7 +17,7 @@ uint64_t NextStamp() {
 }
 uint64_t currentPass = 0, lastPass = 0;
 int passDepth = 0;
-}  // namespace
+}   // namespace
 
 RectTransform::Pass::Pass() {
     if (passDepth++ == 0) currentPass = ++lastPass;
@@ -38,10 +38,14 @@ const RectTransform::Parts& RectTransform::UiParts() const {
     for (size_t i = 0; i < count; ++i) {
         Component* c = n.ComponentAt(i);
         partsSeen_.push_back(c);
-        if (auto* g = dynamic_cast<Graphic*>(c)) parts_.graphics.push_back(g);
-        else if (auto* cg = dynamic_cast<CanvasGroup*>(c)) parts_.group = parts_.group ? parts_.group : cg;
-        else if (auto* m = dynamic_cast<RectMask*>(c)) parts_.mask = parts_.mask ? parts_.mask : m;
-        else if (auto* cv = dynamic_cast<Canvas*>(c)) parts_.canvas = parts_.canvas ? parts_.canvas : cv;
+        if (auto* g = dynamic_cast<Graphic*>(c))
+            parts_.graphics.push_back(g);
+        else if (auto* cg = dynamic_cast<CanvasGroup*>(c))
+            parts_.group = parts_.group ? parts_.group : cg;
+        else if (auto* m = dynamic_cast<RectMask*>(c))
+            parts_.mask = parts_.mask ? parts_.mask : m;
+        else if (auto* cv = dynamic_cast<Canvas*>(c))
+            parts_.canvas = parts_.canvas ? parts_.canvas : cv;
     }
     return parts_;
 }

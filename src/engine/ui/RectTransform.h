@@ -49,16 +49,16 @@ public:
     void SetSize(int axis, float size);
 
     // resolved layout
-    UiRect Rect() const;                    ///< local rectangle, canvas units, pivot at the origin
+    UiRect Rect() const;   ///< local rectangle, canvas units, pivot at the origin
     glm::vec2 Size() const { return Rect().Size(); }
-    const UiAffine& LocalToScreen() const;  ///< local units → screen pixels
-    UiRect ScreenRect() const;              ///< screen-pixel bounds of Rect()
-    glm::vec2 ScreenPosition() const;       ///< the pivot in screen pixels
+    const UiAffine& LocalToScreen() const;   ///< local units → screen pixels
+    UiRect ScreenRect() const;               ///< screen-pixel bounds of Rect()
+    glm::vec2 ScreenPosition() const;        ///< the pivot in screen pixels
     bool ContainsScreenPoint(glm::vec2 screen) const;
     glm::vec2 ScreenToLocal(glm::vec2 screen) const;
     /// Canvas scale factor times the scales of the nodes above (and of this one) on x.
     float PixelScale() const;
-    Canvas* RootCanvas() const;             ///< the canvas whose subtree this is, or null
+    Canvas* RootCanvas() const;   ///< the canvas whose subtree this is, or null
     /// Changes whenever anything that places this rectangle changed.
     uint64_t LayoutStamp() const;
 

@@ -34,14 +34,14 @@ public:
     RectTransform* viewport = nullptr;   ///< this node's rectangle when not set
     bool horizontal = true, vertical = true;
     ScrollMovement movementType = ScrollMovement::Elastic;
-    float elasticity = 0.1f;             ///< s to spring back
+    float elasticity = 0.1f;   ///< s to spring back
     bool inertia = true;
-    float decelerationRate = 0.135f;     ///< velocity kept per second
-    float scrollSensitivity = 1;         ///< canvas units per wheel step
+    float decelerationRate = 0.135f;   ///< velocity kept per second
+    float scrollSensitivity = 1;       ///< canvas units per wheel step
 
 private:
     RectTransform* View() const;
-    UiRect ContentBounds() const;        ///< content rectangle in viewport-local units
+    UiRect ContentBounds() const;                 ///< content rectangle in viewport-local units
     glm::vec2 Overshoot(glm::vec2 delta) const;   ///< how far bounds + delta lie outside the view
     void MoveContent(glm::vec2 delta);
     glm::vec2 ScreenToViewVector(glm::vec2 px) const;

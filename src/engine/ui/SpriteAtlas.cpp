@@ -35,8 +35,7 @@ bool SpriteAtlas::Place(int w, int h, int& x, int& y) {
 Sprite* SpriteAtlas::Add(std::string name, int w, int h, std::span<const uint8_t> rgba, glm::vec4 border,
                          float pixelsPerUnit) {
     if (w <= 0 || h <= 0 || rgba.size() != static_cast<size_t>(w) * h * 4) {
-        QB_WARN("Ui", "sprite \"{}\": {}x{} with {} bytes of pixels is not an image; skipped", name, w, h,
-                rgba.size());
+        QB_WARN("Ui", "sprite \"{}\": {}x{} with {} bytes of pixels is not an image; skipped", name, w, h, rgba.size());
         return nullptr;
     }
     int x = 0, y = 0;
@@ -91,7 +90,9 @@ void ImageRgba::Blend(int x, int y, float r, float g, float b, float a) {
 
 namespace {
 // Coverage of a pixel by a shape given its signed distance (negative inside), 1 px wide edge.
-float Coverage(float distance, float feather) { return std::clamp(0.5f - distance / std::max(feather, 1e-3f), 0.0f, 1.0f); }
+float Coverage(float distance, float feather) {
+    return std::clamp(0.5f - distance / std::max(feather, 1e-3f), 0.0f, 1.0f);
+}
 
 template <typename F>
 void Paint(ImageRgba& img, glm::vec4 c, F distanceAt, float feather) {
@@ -101,15 +102,17 @@ void Paint(ImageRgba& img, glm::vec4 c, F distanceAt, float feather) {
             if (cov > 0) img.Blend(x, y, c.r, c.g, c.b, c.a * cov);
         }
 }
-}  // namespace
+}   // namespace
 
 void Disc(ImageRgba& img, float cx, float cy, float r, float feather, glm::vec4 color) {
-    Paint(img, color, [&](float x, float y) { return std::hypot(x - cx, y - cy) - r; }, feather);
+    Paint(
+        img, color, [&](float x, float y) { return std::hypot(x - cx, y - cy) - r; }, feather);
 }
 
 void Ring(ImageRgba& img, float cx, float cy, float r0, float r1, glm::vec4 color) {
     float mid = (r0 + r1) * 0.5f, half = std::abs(r1 - r0) * 0.5f;
-    Paint(img, color, [&](float x, float y) { return std::abs(std::hypot(x - cx, y - cy) - mid) - half; }, 1);
+    Paint(
+        img, color, [&](float x, float y) { return std::abs(std::hypot(x - cx, y - cy) - mid) - half; }, 1);
 }
 
 void SoftDisc(ImageRgba& img, float cx, float cy, float r, glm::vec4 color) {
@@ -125,12 +128,13 @@ void SoftDisc(ImageRgba& img, float cx, float cy, float r, glm::vec4 color) {
 void RoundRect(ImageRgba& img, float x0, float y0, float x1, float y1, float radius, glm::vec4 color) {
     float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
     float hx = (x1 - x0) * 0.5f - radius, hy = (y1 - y0) * 0.5f - radius;
-    Paint(img, color,
-          [&](float x, float y) {
-              float qx = std::abs(x - cx) - hx, qy = std::abs(y - cy) - hy;
-              float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
-              return outside + std::min(std::max(qx, qy), 0.0f) - radius;
-          },
-          1);
+    Paint(
+        img, color,
+        [&](float x, float y) {
+            float qx = std::abs(x - cx) - hx, qy = std::abs(y - cy) - hy;
+            float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
+            return outside + std::min(std::max(qx, qy), 0.0f) - radius;
+        },
+        1);
 }
-}  // namespace SpritePaint
+}   // namespace SpritePaint

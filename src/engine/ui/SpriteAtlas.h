@@ -48,4 +48,4 @@ void Ring(ImageRgba& img, float cx, float cy, float r0, float r1, glm::vec4 colo
 void SoftDisc(ImageRgba& img, float cx, float cy, float r, glm::vec4 color = glm::vec4(1));
 /// A filled axis-aligned rectangle with corner radius `radius`.
 void RoundRect(ImageRgba& img, float x0, float y0, float x1, float y1, float radius, glm::vec4 color = glm::vec4(1));
-}  // namespace SpritePaint
+}   // namespace SpritePaint

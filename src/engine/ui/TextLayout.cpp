@@ -80,14 +80,21 @@ bool IsHan(char32_t c) {
     return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x20000 && c <= 0x2FFFF) ||
            (c >= 0xF900 && c <= 0xFAFF);
 }
-bool IsKana(char32_t c) { return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF66 && c <= 0xFF9F); }
+bool IsKana(char32_t c) {
+    return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF66 && c <= 0xFF9F);
+}
 bool IsHangul(char32_t c) {
     return (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F);
 }
 bool IsThai(char32_t c) { return c >= 0x0E00 && c <= 0x0E7F; }
+bool IsThaiLeadingVowel(char32_t c) { return c >= 0x0E40 && c <= 0x0E44; }
+bool IsThaiSyllableEnd(char32_t c) {
+    return c == 0x0E30 || c == 0x0E2F || c == 0x0E46;
+}   // sara a, paiyannoi, mai yamok
 // Characters a line may not start with (closing marks, small kana) or end with (opening marks).
 bool NoBreakBefore(char32_t c) {
-    static constexpr std::u32string_view set = U"、。，．：；？！）」』】〕〉》ーぁぃぅぇぉっゃゅょァィゥェォッャュョ々・,.:;?!)]}%";
+    static constexpr std::u32string_view set =
+        U"、。，．：；？！）」』】〕〉》ーぁぃぅぇぉっゃゅょァィゥェォッャュョ々・,.:;?!)]}%";
     return set.find(c) != std::u32string_view::npos;
 }
 bool NoBreakAfter(char32_t c) {
@@ -130,7 +137,7 @@ bool ParseSize(std::string_view v, TextSpan& span) {
     if (span.sizeValue < 0) return false;
     return true;
 }
-}  // namespace
+}   // namespace
 
 uint64_t TextLayout::ShapeCount() { return shapeCount; }
 
@@ -224,6 +231,9 @@ void TextLayout::Shape(std::string_view text, const ShapeSettings& settings) {
             breakBefore_[i] = 1;
         } else if ((p == '-' || p == '/' || p == 0x2014) && !IsSpace(c) && i >= 2 && !IsSpace(chars_[i - 2])) {
             breakBefore_[i] = 1;
+        } else if (IsThai(p) && IsThai(c) && (IsThaiLeadingVowel(c) || IsThaiSyllableEnd(p))) {
+            // Without a dictionary Thai breaks between syllables: a leading vowel always starts one.
+            breakBefore_[i] = 1;
         }
     }
 }
@@ -266,6 +276,7 @@ void TextLayout::ShapeRuns(const ShapeSettings& s) {
             if (own) pick = search(c, own);
             if (!pick && IsHan(c) && !labelLang.empty()) pick = search(c, labelLang.c_str());
             if (!pick) pick = search(c, nullptr);
+            if (pick && primary) pick = pick->AtWeight(primary->Weight());
             if (!pick) pick = primary;   // its .notdef
         }
         chosen[i] = pick;
@@ -322,8 +333,8 @@ void TextLayout::ShapeRuns(const ShapeSettings& s) {
             continue;
         }
         const std::string& lang = font != primary && !font->Language().empty() ? font->Language()
-                                  : !s.language.empty()                       ? s.language
-                                                                              : defaultLang;
+                                  : !s.language.empty()                        ? s.language
+                                                                               : defaultLang;
         hb_buffer_clear_contents(buf);
         hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(chars_.data()), static_cast<int>(n),
                             static_cast<unsigned>(start), static_cast<int>(end - start));
@@ -464,6 +475,7 @@ void TextLayout::Place(const UiRect& box, TextAlign align, TextOverflow overflow
     placed_.clear();
     underlines_.clear();
     visibleLines_ = static_cast<uint32_t>(lines_.size());
+    for (TextLine& l : lines_) l.firstPlaced = l.placedCount = 0;   // dropped lines place nothing
     if (lines_.empty()) return;
     const FlowSettings& f = flowSettings_;
     Font* font = shapeSettings_.font;
@@ -514,8 +526,10 @@ void TextLayout::Place(const UiRect& box, TextAlign align, TextOverflow overflow
             // Trailing spaces before the ellipsis go.
             while (cut > 0) {
                 uint32_t c = glyphs_[last.firstGlyph + cut - 1].cluster;
-                if (c < isSpace_.size() && isSpace_[c]) --cut;
-                else break;
+                if (c < isSpace_.size() && isSpace_[c])
+                    --cut;
+                else
+                    break;
             }
         }
     }
@@ -535,6 +549,7 @@ void TextLayout::Place(const UiRect& box, TextAlign align, TextOverflow overflow
             width += ellipsisAdvance;
         }
         line.x = col == 0 ? box.x : col == 1 ? box.Center().x - width * 0.5f : box.XMax() - width;
+        line.firstPlaced = static_cast<uint32_t>(placed_.size());
         float pen = line.x;
         float ulStart = 0;
         bool inUnderline = false;
@@ -577,6 +592,7 @@ void TextLayout::Place(const UiRect& box, TextAlign align, TextOverflow overflow
             p.size = f.size;
             p.cluster = static_cast<uint32_t>(chars_.size());
         }
+        line.placedCount = static_cast<uint32_t>(placed_.size()) - line.firstPlaced;
         baseline -= line.descent + line.advance;
     }
 }

@@ -36,21 +36,21 @@ struct ShapeSettings {
 };
 
 struct FlowSettings {
-    float size = 36;               ///< font size, canvas units
+    float size = 36;   ///< font size, canvas units
     float maxWidth = std::numeric_limits<float>::infinity();
     bool wrap = false;
-    float characterSpacing = 0;    ///< em/100 between characters
-    float wordSpacing = 0;         ///< em/100 added to spaces
-    float lineSpacing = 0;         ///< em/100 added between lines
+    float characterSpacing = 0;   ///< em/100 between characters
+    float wordSpacing = 0;        ///< em/100 added to spaces
+    float lineSpacing = 0;        ///< em/100 added between lines
     bool operator==(const FlowSettings&) const = default;
 };
 
 struct ShapedGlyph {
     const FontFace* face = nullptr;
-    uint32_t glyph = 0;          ///< 0 is the face's .notdef
-    uint32_t cluster = 0;        ///< index of the first character it draws
-    float advance = 0;           ///< ems
-    glm::vec2 offset{0};         ///< ems
+    uint32_t glyph = 0;     ///< 0 is the face's .notdef
+    uint32_t cluster = 0;   ///< index of the first character it draws
+    float advance = 0;      ///< ems
+    glm::vec2 offset{0};    ///< ems
     uint16_t span = 0;
 };
 
@@ -72,9 +72,10 @@ struct PlacedGlyph {
 
 struct TextLine {
     uint32_t firstGlyph = 0, glyphCount = 0;
-    float width = 0;        ///< without trailing spaces
+    float width = 0;                              ///< without trailing spaces
     float ascent = 0, descent = 0, advance = 0;   ///< advance: baseline to the next baseline
     float x = 0, baseline = 0;                    ///< after placing, local units
+    uint32_t firstPlaced = 0, placedCount = 0;    ///< its glyphs in Placed(), after placing
 };
 
 class TextLayout {

@@ -51,6 +51,6 @@ private:
     std::unordered_set<UiTexture*> known_;
     uint32_t nextId_ = 0;
 };
-}  // namespace
+}   // namespace
 
 std::unique_ptr<UiBackend> CreateCountingUiBackend() { return std::make_unique<CountingUiBackend>(); }

@@ -4,9 +4,9 @@
 // coverage, so a command only has to change when the sprite texture, the glyph page or the
 // clip rectangle changes. Positions are screen pixels (origin bottom-left).
 #include <cstdint>
+#include <glm/gtc/type_precision.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
-#include <glm/gtc/type_precision.hpp>
 #include <span>
 #include <vector>
 
@@ -17,10 +17,10 @@ class UiTexture;
 enum class UiFill : uint8_t { Solid = 0, Sprite = 1, Glyph = 2 };
 
 struct UiVertex {
-    glm::vec2 pos;        ///< screen px
-    glm::vec2 uv;         ///< 0..1 of the texture
-    glm::u8vec4 color;    ///< straight alpha
-    uint8_t fill = 0;     ///< UiFill
+    glm::vec2 pos;       ///< screen px
+    glm::vec2 uv;        ///< 0..1 of the texture
+    glm::u8vec4 color;   ///< straight alpha
+    uint8_t fill = 0;    ///< UiFill
     uint8_t pad[3] = {0, 0, 0};
 };
 
@@ -28,12 +28,12 @@ struct UiDrawCommand {
     const UiTexture* sprite = nullptr;   ///< sprite texture, or null when none is sampled
     const UiTexture* glyphs = nullptr;   ///< glyph page, or null
     bool clipped = false;
-    UiRect clip;                         ///< screen px, when clipped
+    UiRect clip;   ///< screen px, when clipped
     uint32_t firstIndex = 0, indexCount = 0;
 };
 
 struct UiDrawList {
-    int width = 0, height = 0;           ///< target size, px
+    int width = 0, height = 0;   ///< target size, px
     std::vector<UiVertex> vertices;
     std::vector<uint32_t> indices;
     std::vector<UiDrawCommand> commands;

@@ -44,6 +44,6 @@ public:
 private:
     int peakDrawCalls_ = 0;
 };
-}  // namespace
+}   // namespace
 
 std::unique_ptr<AppModule> CreateUiModule(bool gpu) { return std::make_unique<UiModule>(gpu); }

@@ -53,10 +53,14 @@ const RectTransform::Parts& PartsOf(const Node* node, const RectTransform* rect,
     scratch = RectTransform::Parts{};
     for (size_t i = 0; i < node->ComponentCount(); ++i) {
         Component* c = node->ComponentAt(i);
-        if (auto* g = dynamic_cast<Graphic*>(c)) scratch.graphics.push_back(g);
-        else if (auto* cg = dynamic_cast<CanvasGroup*>(c)) scratch.group = scratch.group ? scratch.group : cg;
-        else if (auto* m = dynamic_cast<RectMask*>(c)) scratch.mask = scratch.mask ? scratch.mask : m;
-        else if (auto* cv = dynamic_cast<Canvas*>(c)) scratch.canvas = scratch.canvas ? scratch.canvas : cv;
+        if (auto* g = dynamic_cast<Graphic*>(c))
+            scratch.graphics.push_back(g);
+        else if (auto* cg = dynamic_cast<CanvasGroup*>(c))
+            scratch.group = scratch.group ? scratch.group : cg;
+        else if (auto* m = dynamic_cast<RectMask*>(c))
+            scratch.mask = scratch.mask ? scratch.mask : m;
+        else if (auto* cv = dynamic_cast<Canvas*>(c))
+            scratch.canvas = scratch.canvas ? scratch.canvas : cv;
     }
     return scratch;
 }
@@ -107,7 +111,8 @@ void HitNode(Node* node, const RectTransform* rect, glm::vec2 p, bool allowed, b
     if (allowed)
         for (Graphic* g : parts.graphics)
             if (g->Enabled() && !g->Destroying() && g->raycastTarget && g->HitTest(p)) hit = g;
-    for (size_t i = 0; i < node->ChildCount(); ++i) HitNode(node->Child(i), ChildOf(node, rect, i), p, allowed, false, hit);
+    for (size_t i = 0; i < node->ChildCount(); ++i)
+        HitNode(node->Child(i), ChildOf(node, rect, i), p, allowed, false, hit);
 }
 
 template <typename I>
@@ -160,8 +165,7 @@ PointerState& StateFor(int id) {
 }
 
 /// One pointer's frame: hover, press, drag, release, wheel.
-void Process(int id, glm::vec2 pos, glm::vec2 delta, bool down, bool up, bool cancelled, glm::vec2 scroll,
-             bool touch) {
+void Process(int id, glm::vec2 pos, glm::vec2 delta, bool down, bool up, bool cancelled, glm::vec2 scroll, bool touch) {
     PointerState& ps = StateFor(id);
     ps.seen = true;
     PointerEventData& e = ps.data;
@@ -223,7 +227,7 @@ void Process(int id, glm::vec2 pos, glm::vec2 delta, bool down, bool up, bool ca
     if (scroll != glm::vec2(0))
         if (Node* s = FindHandler<IScrollHandler>(hit)) Execute<IScrollHandler>(s, [&](auto& h) { h.OnScroll(e); });
 }
-}  // namespace
+}   // namespace
 
 void UiSystem::SetBackend(std::unique_ptr<UiBackend> backend) {
     S().backend = backend ? std::move(backend) : CreateCountingUiBackend();
@@ -282,8 +286,9 @@ void UiSystem::ProcessPointers() {
     }
     // Fingers that are gone leave no state behind.
     auto& ps = st.pointers;
-    ps.erase(std::remove_if(ps.begin(), ps.end(), [](const PointerState& p) { return p.data.pointerId >= 0 && !p.seen; }),
-             ps.end());
+    ps.erase(
+        std::remove_if(ps.begin(), ps.end(), [](const PointerState& p) { return p.data.pointerId >= 0 && !p.seen; }),
+        ps.end());
 }
 
 const PointerEventData* UiSystem::Pointer(int id) {

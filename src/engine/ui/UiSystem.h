@@ -17,7 +17,7 @@ class Graphic;
 
 struct UiFrameStats {
     int canvases = 0;
-    int graphics = 0;         ///< graphics that emitted geometry
+    int graphics = 0;   ///< graphics that emitted geometry
     int drawCalls = 0;
     size_t vertices = 0, triangles = 0;
     uint64_t shapedTotal = 0;        ///< texts shaped since start

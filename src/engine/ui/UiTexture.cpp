@@ -26,7 +26,8 @@ void UiTexture::Grow(int width, int height) {
     width = std::max(width, width_), height = std::max(height, height_);
     if (width == width_ && height == height_) return;
     std::vector<uint8_t> grown(static_cast<size_t>(width) * height * BytesPerPixel(), 0);
-    size_t oldRow = static_cast<size_t>(width_) * BytesPerPixel(), newRow = static_cast<size_t>(width) * BytesPerPixel();
+    size_t oldRow = static_cast<size_t>(width_) * BytesPerPixel(),
+           newRow = static_cast<size_t>(width) * BytesPerPixel();
     for (int y = 0; y < height_; ++y) std::memcpy(grown.data() + y * newRow, pixels_.data() + y * oldRow, oldRow);
     pixels_.swap(grown);
     width_ = width, height_ = height;

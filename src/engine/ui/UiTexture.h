@@ -30,11 +30,11 @@ public:
     void Clear();
 
     // for the backend
-    uint64_t Version() const { return version_; }      ///< bumps on every change
-    bool Resized() const { return resized_; }          ///< the size changed since the last upload
+    uint64_t Version() const { return version_; }   ///< bumps on every change
+    bool Resized() const { return resized_; }       ///< the size changed since the last upload
     void DirtyRegion(int& x, int& y, int& w, int& h) const;
     void ClearDirty();
-    uint32_t backendId = 0;                              ///< the backend's name for it; 0 none yet
+    uint32_t backendId = 0;   ///< the backend's name for it; 0 none yet
 
     /// Called with every texture that goes away, so a backend can free its copy.
     static inline std::function<void(UiTexture&)> onDestroy;

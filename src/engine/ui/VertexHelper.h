@@ -6,9 +6,9 @@
 #include <vector>
 
 struct UiMeshVertex {
-    glm::vec2 position;      ///< local units
-    glm::vec4 color{1};      ///< multiplied by the graphic's colour
-    glm::vec2 uv{0};         ///< 0..1 of the graphic's texture
+    glm::vec2 position;   ///< local units
+    glm::vec4 color{1};   ///< multiplied by the graphic's colour
+    glm::vec2 uv{0};      ///< 0..1 of the graphic's texture
 };
 
 class VertexHelper {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/scene/Resources.h"
+#include "game/progression/Loc.h"
 
 namespace {
 std::vector<std::function<void(GameAssets&)>>& Builders() {
@@ -16,6 +17,17 @@ void RegisterOnce() {
     registered = true;
     Resources::Register<GameAssets>(GameAssets::ResourceName, [] {
         auto record = std::make_unique<GameAssets>();
+        // Fonts come from the system through the text engine (a missing face is logged there
+        // and left null; the labels then fall back).
+        LocFonts fonts = LocFonts::Installed();
+        record->fontDisplay = fonts.display;
+        record->fontBody = fonts.body;
+        record->fontMono = fonts.mono;
+        record->fontKorean = fonts.korean;
+        record->fontJapanese = fonts.japanese;
+        record->fontChineseSC = fonts.chineseSimplified;
+        record->fontChineseTC = fonts.chineseTraditional;
+        record->fontThai = fonts.thai;
         for (auto& build : Builders()) build(*record);
         return record;
     });

@@ -15,6 +15,7 @@
 #include "game/presentation/FxSystem.h"
 #include "game/presentation/InputHub.h"
 #include "game/presentation/PostFx.h"
+#include "game/progression/Loc.h"
 #include "game/world/MapRuntime.h"
 #include "game/world/RoomTracker.h"
 #include "game/world/VisionSystem.h"
@@ -35,6 +36,7 @@ void GameBootstrap::Awake() {
 
     GameAssets* assets = GameAssets::Load();
     Game::Assets = assets;
+    if (assets) Loc::ApplyFonts(*assets);
 
     Game::Map = GetScene().FindComponent<MapRuntime>();
     QB_ASSERT(Game::Map, "a mission scene holds one map description");

@@ -5,9 +5,9 @@
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Time.h"
-#include "engine/render/Camera.h"
 #include "game/core/GameBootstrap.h"
 #include "game/world/HouseBehaviours.h"
 #include "game/world/HouseLoader.h"
@@ -33,7 +33,7 @@ public:
     }
     float flash = 0;
 };
-}  // namespace
+}   // namespace
 
 const char* GameMain::LaunchSwitchHelp() {
     return R"(launch switches:

@@ -6,4 +6,4 @@ namespace GameMain {
 AppConfig Config();
 /// The launch switches, as --help lists them.
 const char* LaunchSwitchHelp();
-}  // namespace GameMain
+}   // namespace GameMain

@@ -12,7 +12,7 @@ bool Approximately(float a, float b) {
     return std::abs(b - a) <
            std::max(1e-6f * std::max(std::abs(a), std::abs(b)), std::numeric_limits<float>::epsilon());
 }
-}  // namespace
+}   // namespace
 
 void FitWidth::Awake() {
     if (!text) text = GetComponent<Label>();

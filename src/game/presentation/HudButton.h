@@ -25,7 +25,7 @@ public:
     Image* glyph = nullptr;          ///< may be absent
     Label* label = nullptr;          ///< optional caption
     std::function<void()> onPress;
-    bool enabled = true;             ///< a disabled button ignores taps but stays visible
-    float pressPulse = 0;            ///< 0..1; 1 on each accepted tap
-    float scale = 1;                 ///< base scale of the node
+    bool enabled = true;    ///< a disabled button ignores taps but stays visible
+    float pressPulse = 0;   ///< 0..1; 1 on each accepted tap
+    float scale = 1;        ///< base scale of the node
 };

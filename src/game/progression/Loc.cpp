@@ -12,6 +12,7 @@
 #include "engine/scene/Resources.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Font.h"
+#include "game/core/GameAssets.h"
 #include "game/world/MapRuntime.h"
 
 namespace {
@@ -452,4 +453,9 @@ void Loc::ApplyFonts(const LocFonts& fonts) {
     if (list.empty()) return;
     for (Font* f : {fonts.display, fonts.body, fonts.mono})
         if (f) f->SetFallbacks(list);
+}
+
+void Loc::ApplyFonts(const GameAssets& a) {
+    ApplyFonts(LocFonts{a.fontDisplay, a.fontBody, a.fontMono, a.fontKorean, a.fontJapanese, a.fontChineseSC,
+                        a.fontChineseTC, a.fontThai});
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 struct RoomInfo;
+struct GameAssets;
 class Font;
 
 /// The fonts the language's fallbacks are made of: the game's three text fonts and the five
@@ -96,6 +97,8 @@ public:
     /// Traditional Chinese and Thai, each once, skipping missing ones. The three fonts stay
     /// primary. Text is shaped in the current language from then on.
     static void ApplyFonts(const LocFonts& fonts);
+    /// The same for the asset record's fonts (what both scene bootstraps call).
+    static void ApplyFonts(const GameAssets& assets);
     /// The fallback order ApplyFonts installs, for the current language.
     static std::vector<Font*> FallbackOrder(const LocFonts& fonts);
 

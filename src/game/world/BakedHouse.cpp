@@ -42,8 +42,8 @@ json VecListJson(const std::vector<glm::vec<N, float>>& list) {
 
 json ShapeJson(const BakedShape& s) {
     if (s.kind == BakedShape::Kind::Cylinder)
-        return {{"cyl", true}, {"a", V3(s.a)}, {"b", V3(s.b)}, {"ra", s.ra}, {"rb", s.rb},
-                {"seg", s.segments}, {"color", V4(s.color)}};
+        return {{"cyl", true}, {"a", V3(s.a)},      {"b", V3(s.b)},        {"ra", s.ra},
+                {"rb", s.rb},  {"seg", s.segments}, {"color", V4(s.color)}};
     return {{"c", V3(s.center)}, {"s", V3(s.size)}, {"yaw", s.yaw}, {"bevel", s.bevel}, {"color", V4(s.color)}};
 }
 BakedShape ReadShape(const json& j) {
@@ -72,7 +72,8 @@ std::vector<std::string> EncodeGrid(const MapData& m, const std::vector<uint8_t>
         std::string row(static_cast<size_t>(m.gridW), '0');
         for (int x = 0; x < m.gridW; ++x) {
             uint8_t v = grid[m.Index(x, z)];
-            row[static_cast<size_t>(x)] = walk ? (v == 0 ? '.' : '#') : kRoomChars[std::min<int>(v, BakedHouseIo::kMaxRoomIndex)];
+            row[static_cast<size_t>(x)] =
+                walk ? (v == 0 ? '.' : '#') : kRoomChars[std::min<int>(v, BakedHouseIo::kMaxRoomIndex)];
         }
         rows.push_back(std::move(row));
     }
@@ -80,11 +81,13 @@ std::vector<std::string> EncodeGrid(const MapData& m, const std::vector<uint8_t>
 }
 
 std::vector<uint8_t> DecodeGrid(const json& rows, int w, int h, bool walk) {
-    if (!rows.is_array() || static_cast<int>(rows.size()) != h) throw std::runtime_error("grid has the wrong number of rows");
+    if (!rows.is_array() || static_cast<int>(rows.size()) != h)
+        throw std::runtime_error("grid has the wrong number of rows");
     std::vector<uint8_t> grid(static_cast<size_t>(w) * static_cast<size_t>(h));
     for (int z = 0; z < h; ++z) {
         const std::string& row = rows[static_cast<size_t>(z)].get_ref<const std::string&>();
-        if (static_cast<int>(row.size()) != w) throw std::runtime_error("grid row " + std::to_string(z) + " has the wrong length");
+        if (static_cast<int>(row.size()) != w)
+            throw std::runtime_error("grid row " + std::to_string(z) + " has the wrong length");
         for (int x = 0; x < w; ++x) {
             char c = row[static_cast<size_t>(x)];
             size_t i = static_cast<size_t>(x) + static_cast<size_t>(z) * static_cast<size_t>(w);
@@ -106,18 +109,32 @@ json MapJson(const MapData& m) {
     for (auto& r : m.rooms) {
         json rects = json::array();
         for (auto& rc : r.rects) rects.push_back(Rect(rc));
-        rooms.push_back({{"id", r.id}, {"label", r.label}, {"labelKo", r.labelKo}, {"outdoor", r.outdoor},
-                         {"floor", static_cast<int32_t>(r.floor)}, {"rects", rects},
-                         {"samples", VecListJson<2>(r.samples)}, {"center", V2(r.center)}});
+        rooms.push_back({{"id", r.id},
+                         {"label", r.label},
+                         {"labelKo", r.labelKo},
+                         {"outdoor", r.outdoor},
+                         {"floor", static_cast<int32_t>(r.floor)},
+                         {"rects", rects},
+                         {"samples", VecListJson<2>(r.samples)},
+                         {"center", V2(r.center)}});
     }
     json chunks = json::array();
     for (auto& c : m.chunks)
-        chunks.push_back({{"id", c.id}, {"a", V2(c.a)}, {"b", V2(c.b)}, {"normal", V2(c.normal)},
-                          {"roomA", c.roomA}, {"roomB", c.roomB}, {"height", c.height}});
+        chunks.push_back({{"id", c.id},
+                          {"a", V2(c.a)},
+                          {"b", V2(c.b)},
+                          {"normal", V2(c.normal)},
+                          {"roomA", c.roomA},
+                          {"roomB", c.roomB},
+                          {"height", c.height}});
     json enemies = json::array();
     for (auto& e : m.enemies)
-        enemies.push_back({{"pos", V3(e.pos)}, {"yaw", e.yaw}, {"kind", static_cast<int32_t>(e.kind)},
-                           {"post", static_cast<int32_t>(e.post)}, {"route", VecListJson<3>(e.route)}, {"look", e.look}});
+        enemies.push_back({{"pos", V3(e.pos)},
+                           {"yaw", e.yaw},
+                           {"kind", static_cast<int32_t>(e.kind)},
+                           {"post", static_cast<int32_t>(e.post)},
+                           {"route", VecListJson<3>(e.route)},
+                           {"look", e.look}});
     json hostages = json::array();
     for (auto& h : m.hostages) hostages.push_back({{"pos", V3(h.pos)}, {"yaw", h.yaw}});
     return {{"mapId", m.mapId},
@@ -206,7 +223,7 @@ MapData ReadMap(const json& j) {
     m.parTime = j.at("parTime").get<float>();
     return m;
 }
-}  // namespace
+}   // namespace
 
 std::vector<std::string> BakedHouseIo::EncodeRooms(const MapData& map) { return EncodeGrid(map, map.roomGrid, false); }
 std::vector<std::string> BakedHouseIo::EncodeWalk(const MapData& map) { return EncodeGrid(map, map.walkGrid, true); }
@@ -217,22 +234,36 @@ std::string BakedHouseIo::Write(const BakedHouse& h) {
         json shapes = json::array(), colliders = json::array();
         for (auto& s : p.shapes) shapes.push_back(ShapeJson(s));
         for (auto& c : p.colliders) colliders.push_back({{"c", V3(c.center)}, {"s", V3(c.size)}, {"yaw", c.yaw}});
-        pieces.push_back({{"name", p.name}, {"group", static_cast<int32_t>(p.group)}, {"layer", p.layer},
-                          {"surface", p.surface}, {"cutId", p.cutId}, {"sight", p.sightBlocker},
-                          {"shapes", shapes}, {"colliders", colliders}});
+        pieces.push_back({{"name", p.name},
+                          {"group", static_cast<int32_t>(p.group)},
+                          {"layer", p.layer},
+                          {"surface", p.surface},
+                          {"cutId", p.cutId},
+                          {"sight", p.sightBlocker},
+                          {"shapes", shapes},
+                          {"colliders", colliders}});
     }
     json doors = json::array();
     for (auto& d : h.doors)
-        doors.push_back({{"hinge", V3(d.hinge)}, {"yaw", d.yaw}, {"width", d.width}, {"height", d.height},
-                         {"thickness", d.thickness}, {"cutId", d.cutId}, {"roomA", d.roomA}, {"roomB", d.roomB},
-                         {"exterior", d.exterior}, {"locked", d.locked}, {"color", V4(d.color)}});
+        doors.push_back({{"hinge", V3(d.hinge)},
+                         {"yaw", d.yaw},
+                         {"width", d.width},
+                         {"height", d.height},
+                         {"thickness", d.thickness},
+                         {"cutId", d.cutId},
+                         {"roomA", d.roomA},
+                         {"roomB", d.roomB},
+                         {"exterior", d.exterior},
+                         {"locked", d.locked},
+                         {"color", V4(d.color)}});
     json windows = json::array();
     for (auto& w : h.windows)
         windows.push_back({{"center", V3(w.center)}, {"yaw", w.yaw}, {"size", V3(w.size)}, {"cutId", w.cutId}});
     json tvs = json::array();
     for (auto& t : h.tvs) tvs.push_back({{"center", V3(t.center)}, {"yaw", t.yaw}, {"size", V2(t.size)}});
-    json root = {{"format", h.format}, {"scene", h.scene}, {"bootstrap", h.bootstrap}, {"source", h.source},
-                 {"map", MapJson(h.map)}, {"pieces", pieces}, {"doors", doors}, {"windows", windows}, {"tvs", tvs}};
+    json root = {{"format", h.format}, {"scene", h.scene},      {"bootstrap", h.bootstrap},
+                 {"source", h.source}, {"map", MapJson(h.map)}, {"pieces", pieces},
+                 {"doors", doors},     {"windows", windows},    {"tvs", tvs}};
     return root.dump(1) + "\n";
 }
 
@@ -246,7 +277,8 @@ std::optional<BakedHouse> BakedHouseIo::Read(std::string_view text, std::string&
         BakedHouse h;
         h.format = root.at("format").get<int32_t>();
         if (h.format != kBakedHouseFormat) {
-            error = "baked with format " + std::to_string(h.format) + ", this build reads " + std::to_string(kBakedHouseFormat);
+            error = "baked with format " + std::to_string(h.format) + ", this build reads " +
+                    std::to_string(kBakedHouseFormat);
             return std::nullopt;
         }
         h.scene = root.at("scene").get<std::string>();
@@ -285,8 +317,10 @@ std::optional<BakedHouse> BakedHouseIo::Read(std::string_view text, std::string&
             h.doors.push_back(door);
         }
         for (auto& w : root.at("windows"))
-            h.windows.push_back({Vec<3>(w.at("center")), w.at("yaw").get<float>(), Vec<3>(w.at("size")), w.at("cutId").get<int32_t>()});
-        for (auto& t : root.at("tvs")) h.tvs.push_back({Vec<3>(t.at("center")), t.at("yaw").get<float>(), Vec<2>(t.at("size"))});
+            h.windows.push_back(
+                {Vec<3>(w.at("center")), w.at("yaw").get<float>(), Vec<3>(w.at("size")), w.at("cutId").get<int32_t>()});
+        for (auto& t : root.at("tvs"))
+            h.tvs.push_back({Vec<3>(t.at("center")), t.at("yaw").get<float>(), Vec<2>(t.at("size"))});
         return h;
     } catch (const std::exception& e) {
         error = e.what();

@@ -31,13 +31,13 @@ enum class BakedGroup : int32_t {
 struct BakedShape {
     enum class Kind : int32_t { Box = 0, Cylinder = 1 };
     Kind kind = Kind::Box;
-    glm::vec3 center{0};      ///< box: world centre
-    glm::vec3 size{0};        ///< box: extent along its own x, y, z
-    float yaw = 0;            ///< box: degrees about the vertical axis
-    float bevel = 0;          ///< box: chamfer, m
-    glm::vec3 a{0}, b{0};     ///< cylinder: end centres
-    float ra = 0, rb = 0;     ///< cylinder: radii at a and b
-    int32_t segments = 12;    ///< cylinder: sides
+    glm::vec3 center{0};           ///< box: world centre
+    glm::vec3 size{0};             ///< box: extent along its own x, y, z
+    float yaw = 0;                 ///< box: degrees about the vertical axis
+    float bevel = 0;               ///< box: chamfer, m
+    glm::vec3 a{0}, b{0};          ///< cylinder: end centres
+    float ra = 0, rb = 0;          ///< cylinder: radii at a and b
+    int32_t segments = 12;         ///< cylinder: sides
     glm::vec4 color{1, 1, 1, 0};   ///< sRGB 0..1; alpha is emission
 };
 
@@ -51,10 +51,10 @@ struct BakedCollider {
 struct BakedPiece {
     std::string name;
     BakedGroup group = BakedGroup::Structure;
-    int32_t layer = 6;          ///< physics layer of its colliders: 6 structure, 11 furniture
-    int32_t surface = 0;        ///< SurfaceKind of what a shot strikes
-    int32_t cutId = -1;         ///< WallTag.cutId of a wall piece; < 0 for no WallTag
-    bool sightBlocker = false;  ///< tall: its outline is among the sight segments
+    int32_t layer = 6;           ///< physics layer of its colliders: 6 structure, 11 furniture
+    int32_t surface = 0;         ///< SurfaceKind of what a shot strikes
+    int32_t cutId = -1;          ///< WallTag.cutId of a wall piece; < 0 for no WallTag
+    bool sightBlocker = false;   ///< tall: its outline is among the sight segments
     std::vector<BakedShape> shapes;
     std::vector<BakedCollider> colliders;
 };
@@ -62,11 +62,11 @@ struct BakedPiece {
 /// A door: its node at the hinge on the floor, turned so that forward runs along the closed leaf.
 struct BakedDoor {
     glm::vec3 hinge{0};
-    float yaw = 0;              ///< degrees: heading of the closed leaf (closedYaw)
-    float width = 0.86f;        ///< m, leaf width = the doorway's width
-    float height = 2.05f;       ///< m
-    float thickness = 0.045f;   ///< m
-    int32_t cutId = 0;          ///< the wall piece it sits in
+    float yaw = 0;                  ///< degrees: heading of the closed leaf (closedYaw)
+    float width = 0.86f;            ///< m, leaf width = the doorway's width
+    float height = 2.05f;           ///< m
+    float thickness = 0.045f;       ///< m
+    int32_t cutId = 0;              ///< the wall piece it sits in
     int32_t roomA = 0, roomB = 0;   ///< the rooms it joins
     bool exterior = false;
     bool locked = false;
@@ -76,23 +76,23 @@ struct BakedDoor {
 /// A window: its node at the pane's centre, turned so that its right axis runs along the wall.
 struct BakedWindow {
     glm::vec3 center{0};
-    float yaw = 0;              ///< degrees
+    float yaw = 0;                 ///< degrees
     glm::vec3 size{1, 1, 0.02f};   ///< pane width, height, thickness
-    int32_t cutId = 0;          ///< the wall piece it sits in
+    int32_t cutId = 0;             ///< the wall piece it sits in
 };
 
 /// A television: its node at the screen's centre, facing (forward) into the room.
 struct BakedTv {
     glm::vec3 center{0};
-    float yaw = 0;              ///< degrees
+    float yaw = 0;                 ///< degrees
     glm::vec2 size{1.1f, 0.62f};   ///< screen width, height
 };
 
 struct BakedHouse {
     int32_t format = kBakedHouseFormat;
-    std::string scene;          ///< the scene's name
-    std::string bootstrap;      ///< the component the scene starts with
-    std::string source;         ///< the house file it was baked from (for messages)
+    std::string scene;       ///< the scene's name
+    std::string bootstrap;   ///< the component the scene starts with
+    std::string source;      ///< the house file it was baked from (for messages)
     MapData map;
     std::vector<BakedPiece> pieces;
     std::vector<BakedDoor> doors;       ///< in the order of MapRuntime.doors
@@ -111,4 +111,4 @@ std::vector<std::string> EncodeRooms(const MapData& map);
 std::vector<std::string> EncodeWalk(const MapData& map);
 /// The highest room index the row encoding can hold.
 inline constexpr int kMaxRoomIndex = 61;
-}  // namespace BakedHouseIo
+}   // namespace BakedHouseIo

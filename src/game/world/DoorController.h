@@ -24,15 +24,15 @@ public:
         Trapped = true;
         TrapKnown = false;
     }
-    void RevealTrap() { TrapKnown = Trapped; }          ///< the under-door camera saw it
+    void RevealTrap() { TrapKnown = Trapped; }   ///< the under-door camera saw it
     void Disarm() { Trapped = TrapKnown = false; }
 
     // authored
-    float width = 0.86f;      ///< m, leaf width
+    float width = 0.86f;                ///< m, leaf width
     Collider* leafCollider = nullptr;   ///< on the leaf's node, a child of the hinge
-    int cutId = 0;            ///< cut-away id of the wall piece it sits in
-    bool exterior = false;    ///< leads outside: never trapped
-    bool locked = false;      ///< never trapped
+    int cutId = 0;                      ///< cut-away id of the wall piece it sits in
+    bool exterior = false;              ///< leads outside: never trapped
+    bool locked = false;                ///< never trapped
     // trap
     bool Trapped = false;
     bool TrapKnown = false;

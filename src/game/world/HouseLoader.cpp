@@ -3,9 +3,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -144,7 +144,7 @@ Index& SceneIndex() {
     }
     return index;
 }
-}  // namespace
+}   // namespace
 
 // --- registry -----------------------------------------------------------------------------------
 
@@ -153,7 +153,7 @@ std::map<std::string, HouseBehaviours::BootstrapFactory>& Bootstraps() {
     static std::map<std::string, HouseBehaviours::BootstrapFactory> b;
     return b;
 }
-}  // namespace
+}   // namespace
 
 void HouseBehaviours::SetBootstrap(const std::string& name, BootstrapFactory f) { Bootstraps()[name] = std::move(f); }
 
@@ -201,7 +201,8 @@ std::string HouseLoader::BakedDir() {
     if (const char* env = std::getenv("QB_HOUSE_DIR"); env && *env) return env;
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec && fs::is_regular_file(exe.parent_path() / "houses" / "scenes.json", ec)) return (exe.parent_path() / "houses").string();
+    if (!ec && fs::is_regular_file(exe.parent_path() / "houses" / "scenes.json", ec))
+        return (exe.parent_path() / "houses").string();
     return QB_BAKED_HOUSE_DIR;
 }
 
@@ -301,7 +302,8 @@ MapRuntime* HouseLoader::BuildMap(Scene& scene, Node& root, const BakedHouse& ho
         f.Tint({200, 196, 186, 0});
         for (float side : {-1.0f, 1.0f})
             f.Cylinder({side * d.thickness / 2, 1.0f - d.height / 2, d.width / 2 - 0.08f},
-                       {side * (d.thickness / 2 + 0.05f), 1.0f - d.height / 2, d.width / 2 - 0.08f}, 0.02f, 0.02f, 8, false, true);
+                       {side * (d.thickness / 2 + 0.05f), 1.0f - d.height / 2, d.width / 2 - 0.08f}, 0.02f, 0.02f, 8,
+                       false, true);
         DoorParts parts;
         parts.hinge = hinge;
         parts.leaf = leaf;
@@ -407,7 +409,7 @@ void ShowOverview(Scene& scene, Camera& cam, MapRuntime& map, Node& root) {
     Shader::SetGlobalTexture("_QB_WallCutTex", root.GetComponent<HouseAssets>()->Keep(std::move(tex)));
     Shader::SetGlobalFloat("_QB_WallCutMax", 3.2f);
 }
-}  // namespace
+}   // namespace
 
 namespace {
 /// What the first build step leaves for the last: the camera and whether a bootstrap started.
@@ -432,7 +434,7 @@ MapRuntime* Close(Scene& scene, Node& root, const BakedHouse& house, const Openi
     }
     return map;
 }
-}  // namespace
+}   // namespace
 
 MapRuntime* HouseLoader::BuildScene(Scene& scene, const BakedHouse& house) {
     Opening o = Open(scene, house);

@@ -33,4 +33,4 @@ Node* BuildGeometry(Scene& scene, const BakedHouse& house);
 MapRuntime* BuildMap(Scene& scene, Node& root, const BakedHouse& house);
 /// The whole scene at once, as the loader's steps build it (tests, tools).
 MapRuntime* BuildScene(Scene& scene, const BakedHouse& house);
-}  // namespace HouseLoader
+}   // namespace HouseLoader

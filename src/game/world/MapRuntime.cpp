@@ -11,7 +11,7 @@ int FloorCell(float v) {
     if (v >= kFar) return 1 << 30;
     return static_cast<int>(std::floor(v));
 }
-}  // namespace
+}   // namespace
 
 GridCell MapData::CellOf(glm::vec3 p) const {
     return {FloorCell((p.x - gridOrigin.x) / cellSize), FloorCell((p.z - gridOrigin.y) / cellSize)};

@@ -68,11 +68,11 @@ public:
 /// A hostile's start.
 struct EnemySpawn {
     glm::vec3 pos{0};
-    float yaw = 0;                    ///< degrees
+    float yaw = 0;   ///< degrees
     EnemyKind kind = EnemyKind::Rifle;
     EnemyPost post = EnemyPost::Stand;
-    std::vector<glm::vec3> route;     ///< patrol route for Patrol; empty for none
-    int32_t look = 0;                 ///< appearance variant and search phase
+    std::vector<glm::vec3> route;   ///< patrol route for Patrol; empty for none
+    int32_t look = 0;               ///< appearance variant and search phase
 };
 
 /// A hostage's start.
@@ -104,27 +104,29 @@ struct MapData {
     bool Indoor(glm::vec3 p) const;
     bool InGrid(int x, int z) const { return x >= 0 && z >= 0 && x < gridW && z < gridH; }
     /// The grid index x + z × gridW of a cell inside the grid.
-    size_t Index(int x, int z) const { return static_cast<size_t>(x) + static_cast<size_t>(z) * static_cast<size_t>(gridW); }
+    size_t Index(int x, int z) const {
+        return static_cast<size_t>(x) + static_cast<size_t>(z) * static_cast<size_t>(gridW);
+    }
 
-    std::string mapId;                 ///< key of the round, the catalog entry and the records
-    std::string displayName;           ///< shown on the mission card
-    PlanRect worldRect;                ///< plan bounds of the house; sizes the vision textures
-    glm::vec2 gridOrigin{0};           ///< plan corner of cell (0, 0)
-    float cellSize = 0.25f;            ///< m, edge of a square cell
-    int32_t gridW = 0, gridH = 0;      ///< cells along x and z
-    std::vector<uint8_t> roomGrid;     ///< room index per cell, x + z × gridW; 0 = outside every room
-    std::vector<uint8_t> walkGrid;     ///< 0 = walkable, anything else blocked
-    std::vector<RoomInfo> rooms;       ///< entry 0 stands for grid value 0 and is outdoor
+    std::string mapId;                       ///< key of the round, the catalog entry and the records
+    std::string displayName;                 ///< shown on the mission card
+    PlanRect worldRect;                      ///< plan bounds of the house; sizes the vision textures
+    glm::vec2 gridOrigin{0};                 ///< plan corner of cell (0, 0)
+    float cellSize = 0.25f;                  ///< m, edge of a square cell
+    int32_t gridW = 0, gridH = 0;            ///< cells along x and z
+    std::vector<uint8_t> roomGrid;           ///< room index per cell, x + z × gridW; 0 = outside every room
+    std::vector<uint8_t> walkGrid;           ///< 0 = walkable, anything else blocked
+    std::vector<RoomInfo> rooms;             ///< entry 0 stands for grid value 0 and is outdoor
     std::vector<glm::vec4> visionSegments;   ///< static sight blockers (a.x, a.z, b.x, b.z)
     std::vector<WallChunk> chunks;
     glm::vec3 playerSpawn{0};
-    float playerYaw = 0;               ///< degrees
+    float playerYaw = 0;   ///< degrees
     std::vector<EnemySpawn> enemies;
     std::vector<HostageSpawn> hostages;
-    std::vector<glm::vec3> reinforce;  ///< reinforcement entry points; may be empty
-    std::vector<glm::vec3> music;      ///< looping music sources; may be empty
-    glm::vec3 menuCameraFocus{0};      ///< what the camera frames while the title is up
-    float parTime = 150;               ///< s
+    std::vector<glm::vec3> reinforce;   ///< reinforcement entry points; may be empty
+    std::vector<glm::vec3> music;       ///< looping music sources; may be empty
+    glm::vec3 menuCameraFocus{0};       ///< what the camera frames while the title is up
+    float parTime = 150;                ///< s
 };
 
 /// The house of a scene, as one component. `doors` and `windows` keep their order for the

@@ -69,7 +69,9 @@ TEST_F(AudioClips, EveryFormatPlaysAtItsLevel) {
         for (size_t i = 0; i < f.size(); ++i) s[i] = static_cast<int16_t>(std::lround(f[i] * 32767));
         return AudioClip::FromInt16("s", s, channels, kRate);
     };
-    struct Heard { double left, right; };
+    struct Heard {
+        double left, right;
+    };
     auto hear = [&](AudioClip* clip) {
         mixed.clear();
         auto* src = Source(clip, {0, 0, 0}, 0);
@@ -108,9 +110,16 @@ TEST_F(AudioClips, ClipAtAnotherRateKeepsItsPitchAndLength) {
 }
 
 TEST(AudioClip, ClipsThatCannotPlayAreRefusedWithAWarning) {
-    struct Case { size_t samples; int channels, rate; const char* what; };
-    for (auto c : {Case{0, 1, 48000, "empty"}, {10, 3, 48000, "three channels"}, {11, 2, 48000, "half a frame"},
-                   {10, 1, 0, "no rate"}, {10, 1, 999999, "absurd rate"}}) {
+    struct Case {
+        size_t samples;
+        int channels, rate;
+        const char* what;
+    };
+    for (auto c : {Case{0, 1, 48000, "empty"},
+                   {10, 3, 48000, "three channels"},
+                   {11, 2, 48000, "half a frame"},
+                   {10, 1, 0, "no rate"},
+                   {10, 1, 999999, "absurd rate"}}) {
         LogCapture log;
         EXPECT_EQ(AudioClip::FromFloat("bad", std::vector<float>(c.samples), c.channels, c.rate), nullptr) << c.what;
         EXPECT_EQ(AudioClip::FromInt16("bad", std::vector<int16_t>(c.samples), c.channels, c.rate), nullptr) << c.what;
@@ -144,4 +153,4 @@ TEST_F(AudioClips, ClipsUploadAgainOnANewDevice) {
     EXPECT_TRUE(src->IsPlaying());
     EXPECT_GT(Rms(0.02, 0.1), 0.05);
 }
-}  // namespace
+}   // namespace

@@ -75,4 +75,4 @@ TEST(AudioModule, OpensTheSoundCardWithoutAPath) {
     }
     EXPECT_EQ(log.Warnings(), 0);
 }
-}  // namespace
+}   // namespace

@@ -22,7 +22,9 @@ TEST_F(AudioPlayback, ClipPlaysForItsLengthThenStops) {
 }
 
 TEST_F(AudioPlayback, VolumeAndMasterVolumeScaleTheLevel) {
-    struct Case { float volume, master, ratio; };
+    struct Case {
+        float volume, master, ratio;
+    };
     auto clip = Tone(440, 0.5f);
     auto* src = Source(clip.get(), {0, 0, 0}, 0);
     src->loop = true;
@@ -232,4 +234,4 @@ TEST_F(AudioVoicePool, FinishedVoicesAreFreeAgain) {
     }
     EXPECT_EQ(AudioSystem::Stats().stolen, 0);
 }
-}  // namespace
+}   // namespace

@@ -25,7 +25,12 @@ protected:
 };
 
 TEST_F(AudioSpatial, SoundOnTheLeftIsLouderInTheLeftChannel) {
-    struct Case { glm::vec3 position; float listenerYaw; bool left; const char* what; };
+    struct Case {
+        glm::vec3 position;
+        float listenerYaw;
+        bool left;
+        const char* what;
+    };
     auto clip = Tone(440, 0.5f);
     for (auto c : {Case{{-3, 0, 0}, 0, true, "left of a listener facing +z"},
                    {{3, 0, 0}, 0, false, "right of it"},
@@ -41,14 +46,21 @@ TEST_F(AudioSpatial, SoundOnTheLeftIsLouderInTheLeftChannel) {
 }
 
 TEST_F(AudioSpatial, RolloffLowersTheLevelAsItsModelSays) {
-    struct Case { AudioRolloffMode mode; float minD, maxD, distance, gain; };
+    struct Case {
+        AudioRolloffMode mode;
+        float minD, maxD, distance, gain;
+    };
     auto clip = Tone(440, 0.5f);
     const double reference = Level(clip.get(), {0, 0, 1});
     using M = AudioRolloffMode;
-    for (auto c : {Case{M::Logarithmic, 1, 500, 2, 0.5f}, {M::Logarithmic, 1, 500, 8, 0.125f},
-                   {M::Logarithmic, 2, 10, 40, 0.2f}, {M::Logarithmic, 4, 50, 2, 1.0f},
-                   {M::Linear, 3, 34, 18.5f, 0.5f}, {M::Linear, 3, 34, 10.75f, 0.75f},
-                   {M::Linear, 3, 34, 40, 0.0f}, {M::Linear, 3, 34, 1, 1.0f}}) {
+    for (auto c : {Case{M::Logarithmic, 1, 500, 2, 0.5f},
+                   {M::Logarithmic, 1, 500, 8, 0.125f},
+                   {M::Logarithmic, 2, 10, 40, 0.2f},
+                   {M::Logarithmic, 4, 50, 2, 1.0f},
+                   {M::Linear, 3, 34, 18.5f, 0.5f},
+                   {M::Linear, 3, 34, 10.75f, 0.75f},
+                   {M::Linear, 3, 34, 40, 0.0f},
+                   {M::Linear, 3, 34, 1, 1.0f}}) {
         mixed.clear();
         auto* src = Source(clip.get(), {0, 0, c.distance});
         src->rolloffMode = c.mode;
@@ -165,4 +177,4 @@ TEST_F(AudioFilter, FilterGainAndDisablingApply) {
     Run(0.1f);
     EXPECT_NEAR(Rms(off + 0.05, off + 0.1) / highOpen, 1.0, 0.01);
 }
-}  // namespace
+}   // namespace

@@ -34,7 +34,8 @@ protected:
         LoopbackSettings settings;
         settings.voices = voices;
         AudioSystem::UseDevice(CreateLoopbackDevice(settings));
-        AudioSystem::SetSink([this](std::span<const float> block, int) { mixed.insert(mixed.end(), block.begin(), block.end()); });
+        AudioSystem::SetSink(
+            [this](std::span<const float> block, int) { mixed.insert(mixed.end(), block.begin(), block.end()); });
         ears = scene.CreateNode("Ears");
         listener = ears->AddComponent<AudioListener>();
     }
@@ -85,13 +86,15 @@ protected:
     /// The first frame at or after `from` s whose level tops `threshold`; -1 if none.
     long FirstSound(double from = 0, float threshold = 1e-4f) const {
         for (size_t f = FrameAt(from); f < mixed.size() / 2; ++f)
-            if (std::fabs(mixed[2 * f]) > threshold || std::fabs(mixed[2 * f + 1]) > threshold) return static_cast<long>(f);
+            if (std::fabs(mixed[2 * f]) > threshold || std::fabs(mixed[2 * f + 1]) > threshold)
+                return static_cast<long>(f);
         return -1;
     }
     /// The last frame whose level tops `threshold`; -1 if none.
     long LastSound(float threshold = 1e-4f) const {
         for (size_t f = mixed.size() / 2; f-- > 0;)
-            if (std::fabs(mixed[2 * f]) > threshold || std::fabs(mixed[2 * f + 1]) > threshold) return static_cast<long>(f);
+            if (std::fabs(mixed[2 * f]) > threshold || std::fabs(mixed[2 * f + 1]) > threshold)
+                return static_cast<long>(f);
         return -1;
     }
 

@@ -45,7 +45,10 @@ TEST(Synth, SameSeedSameSamplesOtherSeedOtherSamples) {
 }
 
 TEST(Synth, TonesHaveTheirPitch) {
-    struct Case { Wave wave; float hz; };
+    struct Case {
+        Wave wave;
+        float hz;
+    };
     for (auto c : {Case{Wave::Sine, 440}, {Wave::Triangle, 220}, {Wave::Saw, 1000}, {Wave::Square, 330}}) {
         Buffer b(1.0f);
         AddTone(b, {.wave = c.wave, .frequency = c.hz, .amplitude = 0.5f});
@@ -66,7 +69,9 @@ TEST(Synth, TonesHaveTheirPitch) {
 
 TEST(Synth, EnvelopeRisesHoldsFallsAndReleases) {
     Envelope e{.attack = 0.1f, .hold = 0.1f, .decay = 0.2f, .sustain = 0.5f, .release = 0.2f, .curve = 0};
-    struct Case { float t, level; };
+    struct Case {
+        float t, level;
+    };
     for (auto c : {Case{0, 0}, {0.05f, 0.5f}, {0.15f, 1}, {0.3f, 0.75f}, {0.5f, 0.5f}, {0.9f, 0.25f}, {1.0f, 0}})
         EXPECT_NEAR(e.At(c.t, 1.0f), c.level, 1e-4f) << c.t;
     Envelope fast{.attack = 0, .decay = 1, .curve = 6};
@@ -79,10 +84,17 @@ TEST(Synth, EnvelopeRisesHoldsFallsAndReleases) {
 }
 
 TEST(Synth, FiltersPassAndStopWhatTheySay) {
-    struct Case { FilterType type; float cutoff, hz; double db; };
-    for (auto c : {Case{FilterType::LowPass, 1000, 100, 0}, {FilterType::LowPass, 1000, 1000, -3},
-                   {FilterType::LowPass, 1000, 8000, -36}, {FilterType::HighPass, 1000, 8000, 0},
-                   {FilterType::HighPass, 1000, 125, -36}, {FilterType::BandPass, 1000, 1000, 0}}) {
+    struct Case {
+        FilterType type;
+        float cutoff, hz;
+        double db;
+    };
+    for (auto c : {Case{FilterType::LowPass, 1000, 100, 0},
+                   {FilterType::LowPass, 1000, 1000, -3},
+                   {FilterType::LowPass, 1000, 8000, -36},
+                   {FilterType::HighPass, 1000, 8000, 0},
+                   {FilterType::HighPass, 1000, 125, -36},
+                   {FilterType::BandPass, 1000, 1000, 0}}) {
         Buffer b(0.5f);
         AddTone(b, {.frequency = c.hz, .amplitude = 0.5f});
         double before = RmsOf(b, 0.1f, 0.5f);
@@ -107,7 +119,8 @@ TEST(Synth, NoiseColoursTiltTowardsTheLows) {
         ApplyFilter(b, {.type = FilterType::HighPass, .frequency = 4000});
         return b.Rms() / all;
     };
-    double white = highShare(NoiseColor::White), pink = highShare(NoiseColor::Pink), brown = highShare(NoiseColor::Brown);
+    double white = highShare(NoiseColor::White), pink = highShare(NoiseColor::Pink),
+           brown = highShare(NoiseColor::Brown);
     EXPECT_GT(white, 0.8);
     EXPECT_LT(pink, 0.6 * white);   // about a quarter of pink noise's power lies above 4 kHz
     EXPECT_LT(brown, pink / 2);
@@ -169,4 +182,4 @@ TEST(Synth, BuffersBecomeClips) {
         EXPECT_NEAR(clip->Sample(100, 1), b.At(100, 1), 1e-4f);
     }
 }
-}  // namespace
+}   // namespace

@@ -42,7 +42,11 @@ TEST(Wav, EncodedFileReadsBackSampleForSample) {
 
 TEST(Wav, ReadsEverySampleFormatToTheSameValues) {
     // +0.5 and −0.25 in each encoding.
-    struct Case { uint16_t format, bits; std::string data; bool extensible; };
+    struct Case {
+        uint16_t format, bits;
+        std::string data;
+        bool extensible;
+    };
     float fa = 0.5f, fb = -0.25f;
     std::string f32(8, '\0');
     std::memcpy(&f32[0], &fa, 4);
@@ -51,9 +55,12 @@ TEST(Wav, ReadsEverySampleFormatToTheSameValues) {
     std::string f64(16, '\0');
     std::memcpy(&f64[0], &da, 8);
     std::memcpy(&f64[8], &db, 8);
-    for (const auto& c : {Case{1, 8, std::string{char(192), char(96)}, false}, {1, 16, Le(16384, 2) + Le(0xE000, 2), false},
+    for (const auto& c : {Case{1, 8, std::string{char(192), char(96)}, false},
+                          {1, 16, Le(16384, 2) + Le(0xE000, 2), false},
                           {1, 24, Le(0x400000, 3) + Le(0xE00000, 3), false},
-                          {1, 32, Le(0x40000000, 4) + Le(0xE0000000, 4), true}, {3, 32, f32, false}, {3, 64, f64, true}}) {
+                          {1, 32, Le(0x40000000, 4) + Le(0xE0000000, 4), true},
+                          {3, 32, f32, false},
+                          {3, 64, f64, true}}) {
         std::string error;
         auto wav = Wav::Parse(MakeWav(c.format, 1, 8000, c.bits, c.data, c.extensible), error);
         ASSERT_TRUE(wav) << c.bits << " bits: " << error;
@@ -66,10 +73,14 @@ TEST(Wav, ReadsEverySampleFormatToTheSameValues) {
 }
 
 TEST(Wav, BrokenFilesSayWhat) {
-    struct Case { std::string bytes; const char* says; };
+    struct Case {
+        std::string bytes;
+        const char* says;
+    };
     std::string good = MakeWav(1, 1, 8000, 16, Le(1, 2) + Le(2, 2));
     std::string truncated = good.substr(0, good.size() - 1);
-    for (const auto& c : {Case{"", "not a RIFF/WAVE"}, {"RIFF\x04\0\0\0WAVX", "not a RIFF/WAVE"},
+    for (const auto& c : {Case{"", "not a RIFF/WAVE"},
+                          {"RIFF\x04\0\0\0WAVX", "not a RIFF/WAVE"},
                           {MakeWav(1, 6, 8000, 16, Le(0, 12)), "6 channels"},
                           {MakeWav(1, 1, 0, 16, Le(0, 2)), "sample rate"},
                           {MakeWav(2, 1, 8000, 4, Le(0, 2)), "sample format 2"},
@@ -89,9 +100,7 @@ TEST(Wav, BrokenFilesSayWhat) {
 
 TEST(Wav, LoadingABadFileWarnsOnceAndGivesNoClip) {
     TempDir dir;
-    {
-        std::ofstream(dir.File("noise.wav"), std::ios::binary) << "this is not a sound";
-    }
+    { std::ofstream(dir.File("noise.wav"), std::ios::binary) << "this is not a sound"; }
     LogCapture log;
     EXPECT_EQ(AudioClip::LoadWav(dir.File("noise.wav")), nullptr);
     EXPECT_EQ(AudioClip::LoadWav(dir.File("missing.wav")), nullptr);
@@ -128,4 +137,4 @@ TEST(Wav, WriterReportsAPathItCannotWrite) {
     writer.Write(std::vector<float>(8));   // harmless
     EXPECT_FALSE(writer.Close());
 }
-}  // namespace
+}   // namespace

@@ -57,7 +57,7 @@ TEST_F(PhysicsFixture, NeverCollidingPairsPassThroughEachOther) {
         bool passes;
     };
     const Case cases[] = {
-        {Debris, Operator, true}, {Debris, Actors, true}, {Operator, DoorOpen, true}, {Actors, DoorOpen, true},
+        {Debris, Operator, true}, {Debris, Actors, true},    {Operator, DoorOpen, true},    {Actors, DoorOpen, true},
         {Debris, Level, false},   {Debris, DoorOpen, false}, {Operator, DoorClosed, false}, {Debris, Debris, false},
     };
     for (const Case& c : cases) {
@@ -103,7 +103,7 @@ TEST_F(PhysicsFixture, NodeAndBodyFollowEachOther) {
     EXPECT_NEAR(crate->WorldCenterOfMass().y, 3.1f, 1e-4f);
     StepFor(3.0f);
     EXPECT_NEAR(n->Position().x, 6, 0.05f);
-    EXPECT_NEAR(n->Position().y, 0.1f, 0.01f);   // the box sits 0.1 above its node
+    EXPECT_NEAR(n->Position().y, 0.1f, 0.01f);                       // the box sits 0.1 above its node
     EXPECT_NEAR(n->LocalPosition().z, n->Position().x - 5, 1e-4f);   // written back through the turned parent
 
     // Moving the node teleports the body; it falls from there.
@@ -130,6 +130,31 @@ TEST_F(PhysicsFixture, NodeAndBodyFollowEachOther) {
     spun->AddForceAtPosition({0, 0, 4}, spun->WorldCenterOfMass() + glm::vec3(0.2f, 0, 0), ForceMode::Impulse);
     EXPECT_NEAR(spun->Velocity().z, 2, 1e-4f);
     EXPECT_GT(std::abs(spun->AngularVelocity().y), 1.0f);
+}
+
+TEST_F(PhysicsFixture, DragAndSweptCollisionTable) {
+    World().SetGravity({0, 0, 0});
+    // Drag is a rate: each 0.02 s step keeps 1 − drag × 0.02 of the speed.
+    for (float drag : {0.0f, 1.0f, 5.0f}) {
+        Rigidbody* puck = Crate("Puck", {0, 5, 0});
+        puck->drag = drag;
+        puck->SetVelocity({4, 0, 0});
+        for (int i = 0; i < 50; ++i) World().FixedStep(0.02f);
+        EXPECT_NEAR(puck->Velocity().x, 4 * std::pow(1 - drag * 0.02f, 50.0f), 1e-3f) << drag;
+        scene.Destroy(puck->NodePtr());
+        Step();
+    }
+    // A small fast body passes through a thin wall in one step unless it sweeps.
+    Box("Wall", {2, 5, 0}, {0.05f, 2, 2});
+    for (bool swept : {false, true}) {
+        Rigidbody* pellet = Crate("Pellet", {0, 5, 0}, glm::vec3(0.05f));
+        pellet->SetContinuous(swept);
+        pellet->SetVelocity({150, 0, 0});
+        World().FixedStep(0.02f);
+        EXPECT_EQ(pellet->GetNode().Position().x < 2, swept) << swept;
+        scene.Destroy(pellet->NodePtr());
+        Step();
+    }
 }
 
 TEST_F(PhysicsFixture, TriggersTellWhatEntersAndLeaves) {
@@ -196,7 +221,8 @@ uint64_t SimulatePile() {
     f.Floor();
     std::vector<Rigidbody*> bodies;
     for (int i = 0; i < 12; ++i)
-        bodies.push_back(f.Crate("Crate", {0.05f * static_cast<float>(i % 3), 0.3f + 0.45f * static_cast<float>(i), 0.03f * static_cast<float>(i % 2)}));
+        bodies.push_back(f.Crate("Crate", {0.05f * static_cast<float>(i % 3), 0.3f + 0.45f * static_cast<float>(i),
+                                           0.03f * static_cast<float>(i % 2)}));
     bodies[5]->AddForce({3, 0, 1}, ForceMode::Impulse);
     f.StepFor(3.0f);
     uint64_t hash = 1469598103934665603ull;
@@ -212,4 +238,4 @@ uint64_t SimulatePile() {
 }
 
 TEST(PhysicsDeterminism, SameSceneSameSteps) { EXPECT_EQ(SimulatePile(), SimulatePile()); }
-}  // namespace
+}   // namespace

@@ -24,7 +24,7 @@ TEST_F(Walker, SlidesAlongAWallMetAtFortyFiveDegrees) {
     auto* cc = Character("Operator", {0, 0, 0});
     Walk(cc, glm::vec3(1, 0, 1) / std::sqrt(2.0f) * 1.75f, 2.0f);
     glm::vec3 p = cc->GetNode().Position();
-    EXPECT_NEAR(p.z, 0.95f - 0.27f - 0.02f, 0.01f);    // against the wall, skin kept
+    EXPECT_NEAR(p.z, 0.95f - 0.27f - 0.02f, 0.01f);          // against the wall, skin kept
     EXPECT_GT(p.x, 1.75f * 2.0f / std::sqrt(2.0f) - 0.1f);   // the along-wall part is kept in full
     EXPECT_NEAR(p.y, 0, 1e-3f);
     EXPECT_TRUE(cc->Flags() & CollisionSides);
@@ -91,6 +91,18 @@ TEST_F(Walker, DoorsBlockWhileClosedAndLetPassWhenOpen) {
         Walk(cc, {1.75f, 0, 0}, 2.0f);
         EXPECT_EQ(cc->GetNode().Position().x > 2, passes) << doorLayer;
     }
+    // The door swings open while the operator leans on it: the next step goes through.
+    scene.FindNode("Door")->SetLayer(layers::DoorClosed);
+    auto* cc = scene.FindComponent<CharacterController>();
+    cc->GetNode().SetPosition({0, 0, 0});
+    Walk(cc, {1.75f, 0, 0}, 1.0f);
+    float blocked = cc->GetNode().Position().x;
+    ASSERT_LT(blocked, 1.5f);
+    scene.FindNode("Door")->SetLayer(layers::DoorOpen);
+    cc->Move({0.1f, 0, 0});
+    EXPECT_NEAR(cc->GetNode().Position().x, blocked + 0.1f, 1e-4f);
+    Walk(cc, {1.75f, 0, 0}, 1.0f);
+    EXPECT_GT(cc->GetNode().Position().x, 2);
 }
 
 TEST_F(Walker, NeverTunnelsThroughAThinWall) {
@@ -114,8 +126,10 @@ TEST_F(Walker, MeetsActorsButNotWhatTheMatrixExcludes) {
         int layer;
         bool blocks;
     };
-    for (auto [what, layer, blocks] : {Case{"hostage", layers::Actors, true}, {"hostile", layers::Actors, true},
-                                       {"debris", layers::Debris, false}, {"open door", layers::DoorOpen, false}}) {
+    for (auto [what, layer, blocks] : {Case{"hostage", layers::Actors, true},
+                                       {"hostile", layers::Actors, true},
+                                       {"debris", layers::Debris, false},
+                                       {"open door", layers::DoorOpen, false}}) {
         scene.Clear();
         Floor();
         if (std::string(what) == "hostile")
@@ -170,4 +184,4 @@ TEST_F(Walker, CapsuleStartingInsideAWallIsPushedOut) {
     cc->Move({0, 0, 0.01f});
     EXPECT_LT(cc->GetNode().Position().x, 0.95f - 0.27f + 0.005f);
 }
-}  // namespace
+}   // namespace

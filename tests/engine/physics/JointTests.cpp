@@ -11,7 +11,7 @@ namespace {
 struct Bone {
     const char* name;
     const char* parent;
-    glm::vec3 local;      // from the parent bone
+    glm::vec3 local;   // from the parent bone
     float mass, radius, length;
     glm::vec3 center;
     int axis;
@@ -56,7 +56,8 @@ protected:
     // Twist about the bone's X and tilt of its X, from the rest pose, degrees.
     void Angles(const Bone& b, float& twist, float& swing) {
         Node* n = nodes[b.name];
-        glm::quat r = glm::normalize(glm::inverse(rest[b.name]) * glm::inverse(nodes[b.parent]->Rotation()) * n->Rotation());
+        glm::quat r =
+            glm::normalize(glm::inverse(rest[b.name]) * glm::inverse(nodes[b.parent]->Rotation()) * n->Rotation());
         if (r.w < 0) r = -r;
         twist = glm::degrees(2 * std::atan2(r.x, r.w));
         glm::vec3 x = r * glm::vec3(1, 0, 0);
@@ -70,8 +71,8 @@ TEST_F(Ragdoll, JointsStayWithinTheirLimitsAfterAKick) {
     ASSERT_EQ(World().JointCount(), 5);
     glm::vec3 dir = glm::normalize(glm::vec3(1, 0, 0.3f));
     auto* chest = nodes["chest"]->GetComponent<Rigidbody>();
-    chest->AddForceAtPosition((34.0f * dir + glm::vec3(0, 3, 0)) * 0.7f, nodes["chest"]->Position() + glm::vec3(0, 0.25f, 0),
-                              ForceMode::Impulse);
+    chest->AddForceAtPosition((34.0f * dir + glm::vec3(0, 3, 0)) * 0.7f,
+                              nodes["chest"]->Position() + glm::vec3(0, 0.25f, 0), ForceMode::Impulse);
     nodes["hips"]->GetComponent<Rigidbody>()->AddForce((34.0f * dir + glm::vec3(0, 3, 0)) * 0.35f, ForceMode::Impulse);
     nodes["foreL"]->GetComponent<Rigidbody>()->AddTorque({0, 0, 0.3f}, ForceMode::Impulse);
     nodes["head"]->GetComponent<Rigidbody>()->AddTorque({0, 0.5f, 0}, ForceMode::Impulse);
@@ -155,4 +156,4 @@ TEST_F(PhysicsFixture, HingeTurnsOnlyWithinItsRange) {
     EXPECT_NEAR(lowest, -30, 4);
     EXPECT_LT(drift, 0.03f) << "the pin holds";
 }
-}  // namespace
+}   // namespace

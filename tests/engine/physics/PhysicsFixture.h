@@ -16,7 +16,7 @@ constexpr int Level = 6, DoorClosed = 7, Operator = 8, Actors = 9, Debris = 10, 
 constexpr uint32_t WorldProbe = Physics::Mask({Level, DoorClosed, Level2, DoorOpen});
 constexpr uint32_t OperatorShot = Physics::Mask({Level, DoorClosed, Actors, Level2, DoorOpen});
 constexpr uint32_t HostileShot = Physics::Mask({Level, DoorClosed, Operator, Level2, DoorOpen});
-}  // namespace layers
+}   // namespace layers
 
 class PhysicsFixture : public SceneFixture {
 protected:

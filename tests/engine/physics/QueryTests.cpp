@@ -1,6 +1,8 @@
 // Ray, sphere and overlap queries: masks, triggers, hit records, layer changes at run time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "PhysicsFixture.h"
 
 namespace {
@@ -33,11 +35,11 @@ TEST_F(ShotLine, MasksAndTriggersPickTheFirstStruckCollider) {
     const Case cases[] = {
         {OperatorShot, DoorClosed, QueryTriggers::Ignore, "Hostage"},   // through the operator himself
         {HostileShot, DoorClosed, QueryTriggers::Ignore, "Operator"},
-        {WorldProbe, DoorClosed, QueryTriggers::Ignore, "Door"},        // through people and debris
+        {WorldProbe, DoorClosed, QueryTriggers::Ignore, "Door"},   // through people and debris
         {WorldProbe, DoorOpen, QueryTriggers::Ignore, "Door"},
         {Physics::Mask({Level, Level2}), DoorClosed, QueryTriggers::Ignore, "Wall"},
         {Physics::Mask({Debris}), DoorClosed, QueryTriggers::Ignore, "Rifle"},
-        {WorldProbe, DoorClosed, QueryTriggers::Collide, "Zone"},       // a trigger counts when asked
+        {WorldProbe, DoorClosed, QueryTriggers::Collide, "Zone"},   // a trigger counts when asked
         {Physics::Mask({Level}), DoorClosed, QueryTriggers::Ignore, ""},
     };
     for (const Case& c : cases) {
@@ -164,4 +166,4 @@ TEST_F(PhysicsFixture, MeshColliderIsStruckOnItsTriangles) {
     EXPECT_EQ(log.Warnings(), 2);
     EXPECT_TRUE(World().Raycast({0.2f, 1, 5.2f}, {0, -1, 0}, hit, 10));
 }
-}  // namespace
+}   // namespace

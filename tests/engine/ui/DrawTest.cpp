@@ -24,7 +24,7 @@ protected:
     }
     UiBatcher batcher;
 };
-}  // namespace
+}   // namespace
 
 TEST_F(DrawFixture, GroupAlphaMultipliesDownTheTree) {
     RectTransform* outer = Rect(root, "Outer", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
@@ -41,7 +41,7 @@ TEST_F(DrawFixture, GroupAlphaMultipliesDownTheTree) {
     EXPECT_EQ(Draw().vertices[0].color.a, 102);   // 0.8 × 0.5
     innerGroup->ignoreParentGroups = false;
     innerGroup->alpha = 0;
-    EXPECT_TRUE(Draw().vertices.empty());        // an invisible subtree emits nothing
+    EXPECT_TRUE(Draw().vertices.empty());   // an invisible subtree emits nothing
 }
 
 TEST_F(DrawFixture, HiddenNodesDisabledGraphicsAndCanvasesDrawNothing) {
@@ -72,7 +72,7 @@ TEST_F(DrawFixture, MasksClipAndCullWhatLiesOutside) {
     (void)free;
     const UiDrawList& list = Draw();
     EXPECT_EQ(list.vertices.size(), 4u * 4);   // the outside box is culled
-    ASSERT_EQ(list.commands.size(), 3u);        // view clip, nested clip, then unclipped
+    ASSERT_EQ(list.commands.size(), 3u);       // view clip, nested clip, then unclipped
     EXPECT_TRUE(list.commands[0].clipped);
     EXPECT_EQ(list.commands[0].clip, (UiRect{100, 100, 200, 100}));
     EXPECT_EQ(list.commands[1].clip, (UiRect{250, 150, 50, 50}));   // the two masks intersected
@@ -139,4 +139,79 @@ TEST_F(DrawFixture, LabelsDrawTheirGlyphsAtScreenPixels) {
     // Rasterised at 60 px (30 units × scale 2): the cap height reaches well above 30 px.
     EXPECT_GT(top - 20, 40);
     EXPECT_LE(top, 20 + 120);
+}
+
+TEST_F(DrawFixture, AutoSizeFindsTheLargestFittingSize) {
+    RectTransform* r = Rect(root, "Label", {0, 0}, {0, 0}, {0, 0}, {0, 0}, {200, 40});
+    auto* l = Add<Label>(r);
+    l->SetFont(Font::ForRole(FontRole::Body));
+    l->SetText("AUTO SIZED");
+    l->SetAutoSize(true);
+    l->SetSizeRange(10, 80);
+    float fitted = l->RenderedSize();
+    EXPECT_LT(fitted, 80);
+    EXPECT_GT(fitted, 10);
+    l->SetAutoSize(false);
+    l->SetFontSize(fitted);
+    glm::vec2 at = l->PreferredSize();
+    EXPECT_LE(at.x, 200.01f);
+    EXPECT_LE(at.y, 40.01f);
+    EXPECT_TRUE(at.x > 195 || at.y > 38) << "the largest size, not just any that fits";
+
+    // Wrapped: more lines at a smaller size; never below the minimum.
+    l->SetAutoSize(true);
+    l->SetWordWrap(true);
+    l->SetText("A LONGER TEXT THAT HAS TO WRAP OVER SEVERAL LINES TO FIT");
+    r->SetSizeDelta({200, 120});
+    float wrapped = l->RenderedSize();
+    EXPECT_GE(l->Layout().Lines().size(), 2u);
+    EXPECT_LE(l->Layout().Extent().y, 120.01f);
+    EXPECT_GE(wrapped, 10);
+    r->SetSizeDelta({20, 10});
+    EXPECT_FLOAT_EQ(l->RenderedSize(), 10);
+}
+
+TEST_F(DrawFixture, CustomGraphicsRebuildOnlyWhenAsked) {
+    RectTransform* r = Rect(root, "Plan", {0, 0}, {0, 0}, {0.5f, 0.5f}, {100, 100}, {40, 20});
+    auto* g = Add<CustomGraphic>(r);
+    int builds = 0;
+    g->populate = [&](VertexHelper& vh, const UiRect& rect) {
+        ++builds;
+        vh.AddQuad(rect.Min(), {rect.XMax(), rect.y}, rect.Max(), {rect.x, rect.YMax()}, {1, 0, 0, 0.5f});
+    };
+    g->color = {1, 1, 1, 0.5f};
+    Draw();
+    const UiDrawList& list = Draw();
+    EXPECT_EQ(builds, 1);
+    ASSERT_EQ(list.vertices.size(), 4u);
+    EXPECT_EQ(list.vertices[0].pos, glm::vec2(80, 90));
+    EXPECT_EQ(list.vertices[0].color, glm::u8vec4(255, 0, 0, 64));   // its colour × the graphic's
+    r->SetAnchoredPosition({300, 100});                              // moving needs no rebuild
+    EXPECT_EQ(Draw().vertices[0].pos, glm::vec2(280, 90));
+    EXPECT_EQ(builds, 1);
+    r->SetSizeDelta({50, 20});   // a new size does
+    Draw();
+    EXPECT_EQ(builds, 2);
+    g->SetVerticesDirty();
+    Draw();
+    EXPECT_EQ(builds, 3);
+}
+
+TEST_F(DrawFixture, LongTextInAScrollViewEmitsOnlyVisibleLines) {
+    RectTransform* view = Rect(root, "View", {0, 0}, {0, 0}, {0, 0}, {0, 0}, {600, 200});
+    Add<RectMask>(view);
+    RectTransform* r = Rect(view, "Text", {0, 1}, {0, 1}, {0, 1}, {0, 0}, {600, 10});
+    auto* l = Add<Label>(r);
+    l->SetFont(Font::ForRole(FontRole::Body));
+    l->SetFontSize(20);
+    l->SetWordWrap(true);
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "Line " + std::to_string(i) + " of the licence text\n";
+    l->SetText(text);
+    float height = l->PreferredHeight();
+    EXPECT_GT(height, 200 * 20);
+    r->SetSizeDelta({600, height});
+    size_t glyphs = Draw().vertices.size() / 4;
+    EXPECT_GT(glyphs, 100u);
+    EXPECT_LT(glyphs, 400u) << "about eight lines of some 25 glyphs are in view";
 }

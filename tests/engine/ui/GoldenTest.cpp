@@ -123,7 +123,7 @@ int RunCanvas(const std::string& shot) {
     for (auto& w : words) argv.push_back(w.c_str());
     return App::Run(static_cast<int>(argv.size()), argv.data(), config);
 }
-}  // namespace
+}   // namespace
 
 TEST(Golden, SmallCanvasMatchesItsPicture) {
     TempDir dir;
@@ -133,7 +133,8 @@ TEST(Golden, SmallCanvasMatchesItsPicture) {
 
     std::string golden = std::string(QB_TEST_DIR) + "/fixtures/ui/canvas.png";
     const char* update = std::getenv("QB_UPDATE_GOLDEN");
-    if (update && *update == '1') std::filesystem::copy_file(shot, golden, std::filesystem::copy_options::overwrite_existing);
+    if (update && *update == '1')
+        std::filesystem::copy_file(shot, golden, std::filesystem::copy_options::overwrite_existing);
 
     int w = 0, h = 0, n = 0, gw = 0, gh = 0, gn = 0;
     stbi_uc* got = stbi_load(shot.c_str(), &w, &h, &n, 4);

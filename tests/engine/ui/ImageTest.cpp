@@ -21,7 +21,7 @@ bool Has(const VertexHelper& vh, glm::vec2 p) {
     return false;
 }
 const UiRect kBox{-50, -50, 100, 100};
-}  // namespace
+}   // namespace
 
 TEST(ImageMesh, RadialFillSweepsFromItsOrigin) {
     struct Case {
@@ -88,9 +88,9 @@ TEST(ImageMesh, NineSliceKeepsCornersAndShrinksBordersThatDoNotFit) {
     VertexHelper vh;
     ImageMesh::Sliced(vh, {0, 0, 200, 100}, *s, 1, true);
     ASSERT_EQ(vh.vertices.size(), 9u * 4);
-    EXPECT_EQ(vh.vertices[0].position, glm::vec2(0, 0));       // lower-left corner piece
+    EXPECT_EQ(vh.vertices[0].position, glm::vec2(0, 0));   // lower-left corner piece
     EXPECT_EQ(vh.vertices[2].position, glm::vec2(16, 16));
-    EXPECT_EQ(vh.vertices[4 * 4].position, glm::vec2(16, 16));  // centre piece
+    EXPECT_EQ(vh.vertices[4 * 4].position, glm::vec2(16, 16));   // centre piece
     EXPECT_EQ(vh.vertices[4 * 4 + 2].position, glm::vec2(184, 84));
     // Corner texels map to the sprite's corner, inside its atlas rectangle.
     glm::vec2 uvMin, uvMax;
@@ -122,7 +122,7 @@ TEST(SpriteAtlas, PacksPremultipliedAndGrows) {
     EXPECT_EQ(p[0], 128);   // premultiplied
     EXPECT_EQ(p[3], 128);
     EXPECT_EQ(atlas.Find("b"), b);
-    EXPECT_EQ(atlas.Add("bad", 10, 10, red), nullptr);          // wrong pixel count
+    EXPECT_EQ(atlas.Add("bad", 10, 10, red), nullptr);   // wrong pixel count
     std::vector<uint8_t> huge(300 * 300 * 4);
-    EXPECT_EQ(atlas.Add("huge", 300, 300, huge), nullptr);      // beyond the largest atlas
+    EXPECT_EQ(atlas.Add("huge", 300, 300, huge), nullptr);   // beyond the largest atlas
 }

@@ -10,7 +10,7 @@ void ExpectRect(const UiRect& r, UiRect want, const char* what) {
     EXPECT_NEAR(r.width, want.width, 1e-3f) << what;
     EXPECT_NEAR(r.height, want.height, 1e-3f) << what;
 }
-}  // namespace
+}   // namespace
 
 TEST_F(UiFixture, AnchorsPivotsAndStretchPlaceRectsOnScreen) {
     // Canvas at scale 1 on 1920 × 1080; a parent box 800 × 400 at the screen centre.
@@ -22,7 +22,13 @@ TEST_F(UiFixture, AnchorsPivotsAndStretchPlaceRectsOnScreen) {
     };
     const Case cases[] = {
         {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {910, 515, 100, 50}},
-        {"bottom-left corner, pivot at its own corner", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}, {570, 360, 100, 50}},
+        {"bottom-left corner, pivot at its own corner",
+         {0, 0},
+         {0, 0},
+         {0, 0},
+         {10, 20},
+         {100, 50},
+         {570, 360, 100, 50}},
         {"top-right, pivot top-right", {1, 1}, {1, 1}, {1, 1}, {-10, -20}, {100, 50}, {1250, 670, 100, 50}},
         {"bottom-right, centred on (-50, 40)", {1, 0}, {1, 0}, {0.5f, 0.5f}, {-50, 40}, {60, 60}, {1280, 350, 60, 60}},
         {"stretched over the parent", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {560, 340, 800, 400}},
@@ -74,12 +80,12 @@ TEST_F(UiFixture, ScalerModes) {
     };
     const Case cases[] = {
         {CanvasScaleMode::ScaleWithScreenSize, 1, 1920, 1080, 0, 1},
-        {CanvasScaleMode::ScaleWithScreenSize, 1, 2400, 1080, 0, 1},          // height decides
+        {CanvasScaleMode::ScaleWithScreenSize, 1, 2400, 1080, 0, 1},   // height decides
         {CanvasScaleMode::ScaleWithScreenSize, 1, 1280, 720, 0, 720 / 1080.0f},
-        {CanvasScaleMode::ScaleWithScreenSize, 0, 3840, 1080, 0, 2},          // width decides
+        {CanvasScaleMode::ScaleWithScreenSize, 0, 3840, 1080, 0, 2},                    // width decides
         {CanvasScaleMode::ScaleWithScreenSize, 0.5f, 3840, 1080, 0, std::sqrt(2.0f)},   // log-space halfway
         {CanvasScaleMode::ConstantPhysicalSize, 0, 1920, 1080, 192, 2},
-        {CanvasScaleMode::ConstantPhysicalSize, 0, 1920, 1080, 0, 1},         // unknown density: the fallback
+        {CanvasScaleMode::ConstantPhysicalSize, 0, 1920, 1080, 0, 1},   // unknown density: the fallback
         {CanvasScaleMode::ConstantPixelSize, 0, 1920, 1080, 300, 0.75f},
     };
     for (const Case& c : cases) {

@@ -44,9 +44,7 @@ protected:
         RectTransform* r = Rect(parent, name, {0, 0}, {0, 0}, {0, 0}, pos, size);
         return Add<Image>(r);
     }
-    Recorder* Record(Image* img, const std::string& name) {
-        return img->GetNode().AddComponent<Recorder>(name, &log);
-    }
+    Recorder* Record(Image* img, const std::string& name) { return img->GetNode().AddComponent<Recorder>(name, &log); }
     void Click(glm::vec2 p) {
         PointerFrame({Mouse(T::MouseMove, p), Mouse(T::MouseDown, p)});
         PointerFrame({Mouse(T::MouseUp, p)});
@@ -54,7 +52,7 @@ protected:
     std::vector<std::string> log;
 };
 using Events = std::vector<std::string>;
-}  // namespace
+}   // namespace
 
 TEST_F(PointerFixture, RaycastFindsTheTopMostTarget) {
     Image* back = Target(root, "Back", {0, 0}, {400, 400});
@@ -113,8 +111,8 @@ TEST_F(PointerFixture, ClickDispatchOrderAndBubbling) {
     // Pressed on one, released on another: the press drags along, nobody clicks.
     PointerFrame({Mouse(T::MouseMove, {20, 20}), Mouse(T::MouseDown, {20, 20})});
     PointerFrame({Mouse(T::MouseMove, {550, 50}), Mouse(T::MouseUp, {550, 50})});
-    EXPECT_EQ(log, (Events{"panel:down", "panel:exit", "other:enter", "panel:begin", "panel:drag", "panel:up",
-                           "panel:end"}));
+    EXPECT_EQ(
+        log, (Events{"panel:down", "panel:exit", "other:enter", "panel:begin", "panel:drag", "panel:up", "panel:end"}));
 }
 
 TEST_F(PointerFixture, TouchesPressAndLeaveWithTheirFinger) {
@@ -189,10 +187,20 @@ TEST_F(PointerFixture, ScrollViewsDragWheelAndStopAtBothEnds) {
 
     // Wheel: 60 units a step, up to the end of the content and no further.
     EXPECT_EQ(scroll->NormalizedPosition().y, 1);   // at the top
-    PointerFrame({Mouse(T::MouseMove, {250, 300}), [] { InputEvent e; e.type = T::MouseWheel; e.value = -2; return e; }()});
+    PointerFrame({Mouse(T::MouseMove, {250, 300}), [] {
+                      InputEvent e;
+                      e.type = T::MouseWheel;
+                      e.value = -2;
+                      return e;
+                  }()});
     EXPECT_NEAR(content->AnchoredPosition().y, 120, 1e-3f);
     for (int i = 0; i < 10; ++i)
-        PointerFrame({[] { InputEvent e; e.type = T::MouseWheel; e.value = -3; return e; }()});
+        PointerFrame({[] {
+            InputEvent e;
+            e.type = T::MouseWheel;
+            e.value = -3;
+            return e;
+        }()});
     EXPECT_NEAR(content->AnchoredPosition().y, 600, 1e-3f);   // 1000 tall in a 400 view
     EXPECT_EQ(scroll->NormalizedPosition().y, 0);
 

@@ -21,7 +21,8 @@ void InstallFallbacks(FontScript own) {
     for (auto role : {FontRole::Display, FontRole::Body, FontRole::Mono}) Font::ForRole(role)->SetFallbacks(list);
 }
 
-TextLayout Shaped(const std::string& text, const std::string& lang = "", std::vector<std::string> features = {"mark", "mkmk"}) {
+TextLayout Shaped(const std::string& text, const std::string& lang = "",
+                  std::vector<std::string> features = {"mark", "mkmk"}) {
     TextLayout t;
     ShapeSettings s;
     s.font = Body();
@@ -36,7 +37,7 @@ std::string FaceName(const FontFace* f) {
     std::string file = f->file.substr(f->file.rfind('/') + 1);
     return file + "#" + std::to_string(f->index);
 }
-}  // namespace
+}   // namespace
 
 TEST(Text, EveryScriptShapesFromItsOwnFace) {
     InstallFallbacks(FontScript::Korean);   // any order: the language of the text decides
@@ -73,6 +74,16 @@ TEST(Text, HanFollowsTheFallbackOrderWhenTheLabelNamesNoLanguage) {
     // Hangul always goes to the Korean face, whatever leads the list.
     TextLayout k = Shaped("방");
     EXPECT_EQ(FaceName(k.Glyphs()[0].face), "NotoSansCJK-Regular.ttc#1");
+}
+
+TEST(Text, FallbacksFollowTheWeightOfTheTextTheyStandIn) {
+    InstallFallbacks(FontScript::Korean);
+    TextLayout t;
+    ShapeSettings s;
+    s.font = Font::ForRole(FontRole::Display);   // bold
+    s.language = "ko";
+    t.Shape("돌입", s);
+    for (const ShapedGlyph& g : t.Glyphs()) EXPECT_EQ(FaceName(g.face), "NotoSansCJK-Bold.ttc#1");
 }
 
 TEST(Text, ThaiMarksArePositionedByTheMarkFeatures) {
@@ -114,6 +125,15 @@ TEST(Text, WrapsAtSpacesAndBetweenCjkCharacters) {
         EXPECT_LE(l.width, f.maxWidth + 0.01f);
         EXPECT_NE(j.Characters()[j.Glyphs()[l.firstGlyph].cluster], U'、');
     }
+    // Thai has no spaces between words: it breaks between syllables (a leading vowel starts one).
+    FlowSettings one = f;
+    one.wrap = false;
+    float twoWords = Shaped("แล้วเข้า", "th").Measure(one).x;
+    TextLayout th = Shaped("แล้วเข้าไป", "th");
+    f.maxWidth = twoWords + 1;
+    th.Flow(f);
+    ASSERT_EQ(th.Lines().size(), 2u);
+    EXPECT_EQ(th.Characters()[th.Glyphs()[th.Lines()[1].firstGlyph].cluster], U'ไ');
     // A line feed always breaks; a word wider than the line breaks between its letters.
     TextLayout n = Shaped("A\nB", "en");
     f.wrap = false;
@@ -189,8 +209,8 @@ TEST(Text, OverflowModesKeepWhatFits) {
     FlowSettings f;
     f.size = 40;
     t.Flow(f);
-    float twoLines = t.Lines()[0].ascent + t.Lines()[0].descent + t.Lines()[0].advance + t.Lines()[1].ascent +
-                     t.Lines()[1].descent;
+    float twoLines =
+        t.Lines()[0].ascent + t.Lines()[0].descent + t.Lines()[0].advance + t.Lines()[1].ascent + t.Lines()[1].descent;
     UiRect box{0, 0, 500, twoLines + 1};
     t.Place(box, TextAlign::TopLeft, TextOverflow::Overflow);
     EXPECT_EQ(t.VisibleLines(), 4u);

@@ -28,8 +28,8 @@ protected:
         Screen::safeArea = {0, 0, static_cast<float>(w), static_cast<float>(h)};
     }
     /// A child rect: anchors, pivot, anchored position and size.
-    RectTransform* Rect(RectTransform* parent, const std::string& name, glm::vec2 aMin, glm::vec2 aMax,
-                        glm::vec2 pivot, glm::vec2 pos, glm::vec2 size) {
+    RectTransform* Rect(RectTransform* parent, const std::string& name, glm::vec2 aMin, glm::vec2 aMax, glm::vec2 pivot,
+                        glm::vec2 pos, glm::vec2 size) {
         Node* n = scene.CreateNode(name, parent ? parent->NodePtr() : nullptr);
         auto* r = n->AddComponent<RectTransform>();
         r->SetAnchors(aMin, aMax);

@@ -32,7 +32,7 @@ protected:
     }
     RectTransform* root = nullptr;
 };
-}  // namespace
+}   // namespace
 
 TEST(Pal, HexAndScale) {
     glm::u8vec4 c = Pal::Hex(0x1C1E22, 0);
@@ -58,10 +58,10 @@ TEST_F(UiToolkit, DpiComesFromTheSwitchThenTheDevice) {
     const Case cases[] = {
         {{"-qbdpi", "320"}, false, 96, 320},
         {{"-qbdpi", "2.5"}, true, 400, 2.5f},
-        {{"-qbdpi", "0"}, true, 400, 400},     // no override: the phone's own density
-        {{"-qbdpi", "-30"}, false, 96, 0},     // no override, and a desktop knows none
-        {{"-qbdpi"}, false, 96, 0},            // the switch without a value
-        {{"-qbdpi", "lots"}, false, 96, 0},    // not a number: warned, ignored
+        {{"-qbdpi", "0"}, true, 400, 400},    // no override: the phone's own density
+        {{"-qbdpi", "-30"}, false, 96, 0},    // no override, and a desktop knows none
+        {{"-qbdpi"}, false, 96, 0},           // the switch without a value
+        {{"-qbdpi", "lots"}, false, 96, 0},   // not a number: warned, ignored
         {{}, false, 160, 0},
         {{}, true, 460, 460},
     };
@@ -81,10 +81,10 @@ TEST_F(UiToolkit, ControlScaleKeepsThumbSizedControlsOnTablets) {
     };
     const Case cases[] = {
         {2560, 1600, {"-qbdpi", "320"}, 320 * 3.1f / 1080},   // fit 1.481, physical 0.919
-        {2560, 1600, {}, 1600 / 1080.0f},                   // desktop without density: pure fit
-        {1728, 1080, {"-qbdpi", "460"}, 1},                 // a phone: the fit is smaller
-        {2400, 1080, {"-qbdpi", "950"}, 1},                 // density out of range: ignored
-        {100, 60, {}, 0.1f},                                // floored
+        {2560, 1600, {}, 1600 / 1080.0f},                     // desktop without density: pure fit
+        {1728, 1080, {"-qbdpi", "460"}, 1},                   // a phone: the fit is smaller
+        {2400, 1080, {"-qbdpi", "950"}, 1},                   // density out of range: ignored
+        {100, 60, {}, 0.1f},                                  // floored
     };
     for (const Case& c : cases) {
         Launch(c.words);

@@ -51,7 +51,7 @@ protected:
     static inline BakedHouse* house = nullptr;
     static inline std::vector<std::string> errors;
 };
-}  // namespace
+}   // namespace
 
 TEST_F(SmallHouse, GridCoversTheRoomsWithAMargin) {
     EXPECT_FLOAT_EQ(Map().cellSize, 0.25f);
@@ -66,26 +66,46 @@ TEST_F(SmallHouse, GridCoversTheRoomsWithAMargin) {
 }
 
 TEST_F(SmallHouse, RoomIndexPerCell) {
-    struct Case { float x, z; const char* room; };
-    for (auto [x, z, room] : {Case{3, 0.7f, "yard"}, {1, 3, "hall"}, {4, 3, "room"},
+    struct Case {
+        float x, z;
+        const char* room;
+    };
+    for (auto [x, z, room] : {Case{3, 0.7f, "yard"},
+                              {1, 3, "hall"},
+                              {4, 3, "room"},
                               // cells starting on a boundary belong to the room above it
-                              {2.5f, 3, "room"}, {2.49f, 3, "hall"}, {1, 1.5f, "hall"}, {1, 1.49f, "yard"},
-                              {-0.5f, 2, "outside"}, {3, 4.6f, "outside"}, {6.0f, 2, "outside"}})
+                              {2.5f, 3, "room"},
+                              {2.49f, 3, "hall"},
+                              {1, 1.5f, "hall"},
+                              {1, 1.49f, "yard"},
+                              {-0.5f, 2, "outside"},
+                              {3, 4.6f, "outside"},
+                              {6.0f, 2, "outside"}})
         EXPECT_EQ(Map().RoomAt({x, 0, z}), Room(room)) << x << ", " << z;
 }
 
 TEST_F(SmallHouse, WalkGridBlocksWallsFurnitureAndTheOutsideButNotDoorways) {
-    struct Case { float x, z; bool walkable; const char* what; };
-    for (auto [x, z, walkable, what] : {
-             Case{1.0f, 3.0f, true, "hall floor"}, {4.0f, 2.25f, true, "room floor"}, {3.0f, 0.75f, true, "yard"},
-             {2.4f, 2.0f, false, "hall side of the inner wall"}, {2.6f, 2.0f, false, "room side of the inner wall"},
-             {2.4f, 3.0f, true, "inner doorway"}, {2.6f, 3.0f, true, "inner doorway"},
-             {1.25f, 1.4f, true, "front doorway"}, {1.25f, 1.6f, true, "front doorway"},
-             {0.7f, 1.4f, false, "beside the front door"},
-             {4.5f, 1.6f, false, "under the window (the sill is solid)"},
-             {4.0f, 3.25f, false, "under the table"}, {3.6f, 3.1f, false, "table corner"},
-             {5.6f, 3.5f, false, "under the bookshelf"},
-             {-0.5f, 2.0f, false, "outside every room"}, {3.0f, 0.1f, false, "yard edge against the void"}})
+    struct Case {
+        float x, z;
+        bool walkable;
+        const char* what;
+    };
+    for (auto [x, z, walkable, what] : {Case{1.0f, 3.0f, true, "hall floor"},
+                                        {4.0f, 2.25f, true, "room floor"},
+                                        {3.0f, 0.75f, true, "yard"},
+                                        {2.4f, 2.0f, false, "hall side of the inner wall"},
+                                        {2.6f, 2.0f, false, "room side of the inner wall"},
+                                        {2.4f, 3.0f, true, "inner doorway"},
+                                        {2.6f, 3.0f, true, "inner doorway"},
+                                        {1.25f, 1.4f, true, "front doorway"},
+                                        {1.25f, 1.6f, true, "front doorway"},
+                                        {0.7f, 1.4f, false, "beside the front door"},
+                                        {4.5f, 1.6f, false, "under the window (the sill is solid)"},
+                                        {4.0f, 3.25f, false, "under the table"},
+                                        {3.6f, 3.1f, false, "table corner"},
+                                        {5.6f, 3.5f, false, "under the bookshelf"},
+                                        {-0.5f, 2.0f, false, "outside every room"},
+                                        {3.0f, 0.1f, false, "yard edge against the void"}})
         EXPECT_EQ(WalkableAt(x, z), walkable) << what << " at " << x << ", " << z;
 }
 
@@ -99,8 +119,7 @@ TEST_F(SmallHouse, SightSegmentsLeaveGapsAtDoorwaysAndWindows) {
     EXPECT_FALSE(SightBlocked({3.0f, 3.25f}, {5.0f, 3.25f})) << "the low table blocks no sight";
     // a segment ends exactly on the doorway's edge, where the door's own leaf takes over
     bool edge = false;
-    for (auto& s : Map().visionSegments)
-        edge = edge || (std::abs(s.x - 2.5f) < 1e-4f && std::abs(s.w - 2.57f) < 1e-4f);
+    for (auto& s : Map().visionSegments) edge = edge || (std::abs(s.x - 2.5f) < 1e-4f && std::abs(s.w - 2.57f) < 1e-4f);
     EXPECT_TRUE(edge);
 }
 
@@ -152,7 +171,8 @@ TEST_F(SmallHouse, DoorsSitAtTheHingeWithForwardAlongTheLeaf) {
     ASSERT_EQ(house->doors.size(), 2u);
     for (auto& d : house->doors) {
         float yaw = glm::radians(d.yaw);
-        glm::vec2 hinge{d.hinge.x, d.hinge.z}, forward{std::sin(yaw), std::cos(yaw)}, right{std::cos(yaw), -std::sin(yaw)};
+        glm::vec2 hinge{d.hinge.x, d.hinge.z}, forward{std::sin(yaw), std::cos(yaw)},
+            right{std::cos(yaw), -std::sin(yaw)};
         glm::vec2 center = hinge + forward * (d.width * 0.5f);
         // across the doorway the two sides are the door's two rooms
         int a = Map().RoomAt({center.x + right.x * 0.4f, 0, center.y + right.y * 0.4f});
@@ -241,8 +261,12 @@ TEST(BakedHouseIo, RefusesDamagedFiles) {
         EXPECT_NE(at, std::string::npos) << from;
         return t.replace(at, from.size(), to);
     };
-    struct Case { std::string text; const char* why; };
-    for (auto& [text, why] : {Case{"", "empty"}, {good.substr(0, good.size() / 2), "cut short"},
+    struct Case {
+        std::string text;
+        const char* why;
+    };
+    for (auto& [text, why] : {Case{"", "empty"},
+                              {good.substr(0, good.size() / 2), "cut short"},
                               {damaged("\"format\": 1", "\"format\": 7"), "another format"},
                               {damaged("\"gridW\": 32", "\"gridW\": 31"), "rows of the wrong length"},
                               {damaged("\"0000000000000000", "\"000000000000000z"), "a room that is not listed"},
@@ -254,41 +278,67 @@ TEST(BakedHouseIo, RefusesDamagedFiles) {
 }
 
 TEST(HouseBaker, BrokenHousesFailWithTheMessageThatNamesTheirFault) {
-    struct Case { const char* file; const char* message; };
-    for (auto [file, message] : {
-             Case{"broken_overlap.json", "rooms[2] \"room\": rects: overlaps room \"hall\""},
-             {"broken_unreached.json", "rooms[3] \"closet\": no door reaches it from the player's spawn"},
-             {"broken_spawn_blocked.json", "enemies[0]: at: (4, 3.25) is on a blocked cell"},
-             {"broken_route_blocked.json", "enemies[1]: route: (2.5, 2) is on a blocked cell"},
-             {"broken_door_off_wall.json", "doors[1]: at: (3.5, 3) is not on a wall between \"hall\" and \"room\""},
-             {"broken_window_inner.json", "windows[1]: at: (2.5, 2.25) is not on an outer wall"},
-             {"broken_sample_outside.json", "rooms[1] \"hall\": samples: (1.25, 0.75) lies outside the room"},
-             {"broken_unknown_field.json", "doors[0]: hinges: unknown field"},
-             {"broken_json.json", "not valid JSON"}}) {
+    struct Case {
+        const char* file;
+        const char* message;
+    };
+    for (auto [file, message] :
+         {Case{"broken_overlap.json", "rooms[2] \"room\": rects: overlaps room \"hall\""},
+          {"broken_unreached.json", "rooms[3] \"closet\": no door reaches it from the player's spawn"},
+          {"broken_spawn_blocked.json", "enemies[0]: at: (4, 3.25) is on a blocked cell"},
+          {"broken_route_blocked.json", "enemies[1]: route: (2.5, 2) is on a blocked cell"},
+          {"broken_door_off_wall.json", "doors[1]: at: (3.5, 3) is not on a wall between \"hall\" and \"room\""},
+          {"broken_window_inner.json", "windows[1]: at: (2.5, 2.25) is not on an outer wall"},
+          {"broken_sample_outside.json", "rooms[1] \"hall\": samples: (1.25, 0.75) lies outside the room"},
+          {"broken_unknown_field.json", "doors[0]: hinges: unknown field"},
+          {"broken_json.json", "not valid JSON"}}) {
         Diagnostics d;
         HouseBaker::BakeFile(Fixture(file), d);
         ASSERT_FALSE(d.Ok()) << file;
         bool found = false;
-        for (auto& e : d.errors) found = found || (e.find(message) != std::string::npos && e.rfind(Fixture(file) + ": ", 0) == 0);
+        for (auto& e : d.errors)
+            found = found || (e.find(message) != std::string::npos && e.rfind(Fixture(file) + ": ", 0) == 0);
         EXPECT_TRUE(found) << file << " said: " << d.errors.front();
     }
 }
 
 TEST(HouseBaker, AuthoringFaultsAreCaught) {
     // small edits of the fixture, each with the fault it must report
-    struct Case { std::function<void(HouseSource&)> edit; const char* message; };
+    struct Case {
+        std::function<void(HouseSource&)> edit;
+        const char* message;
+    };
     std::vector<Case> cases = {
         {[](HouseSource& h) { h.rooms[1].rects[0].x = 0.1f; }, "is not on the 0.25 m grid"},
         {[](HouseSource& h) { h.rooms[2].id = "hall"; }, "\"hall\" is used twice"},
-        {[](HouseSource& h) { h.doors[1].at = {2.5f, 2.0f}; }, "runs into the corner of its wall"},
+        {[](HouseSource& h) {
+             h.doors[1].at = {2.5f, 2.0f};
+         },
+         "runs into the corner of its wall"},
         {[](HouseSource& h) { h.doors[0].exterior = false; }, "exterior: the door leads outside"},
         {[](HouseSource& h) { h.doors[1].roomB = "attic"; }, "between: no room \"attic\""},
-        {[](HouseSource& h) { h.windows.push_back(h.windows[0]); h.windows[1].at.x = 4.8f; }, "windows[1]: at: overlaps windows[0]"},
-        {[](HouseSource& h) { h.furniture[0].at = {4.0f, 1.85f}; }, "runs into a wall"},
-        {[](HouseSource& h) { h.furniture[0].at = {2.5f, 4.0f}; }, "does not stand inside one room"},
-        {[](HouseSource& h) { h.furniture[0].at = {3.2f, 3.25f}; }, "stands in the swing of doors[1]"},
+        {[](HouseSource& h) {
+             h.windows.push_back(h.windows[0]);
+             h.windows[1].at.x = 4.8f;
+         },
+         "windows[1]: at: overlaps windows[0]"},
+        {[](HouseSource& h) {
+             h.furniture[0].at = {4.0f, 1.85f};
+         },
+         "runs into a wall"},
+        {[](HouseSource& h) {
+             h.furniture[0].at = {2.5f, 4.0f};
+         },
+         "does not stand inside one room"},
+        {[](HouseSource& h) {
+             h.furniture[0].at = {3.2f, 3.25f};
+         },
+         "stands in the swing of doors[1]"},
         {[](HouseSource& h) { h.furniture[0].kind = "throne"; }, "unknown furniture"},
-        {[](HouseSource& h) { h.player.at = {-0.5f, 0.5f}; }, "player: at: (-0.5, 0.5) is outside every room"},
+        {[](HouseSource& h) {
+             h.player.at = {-0.5f, 0.5f};
+         },
+         "player: at: (-0.5, 0.5) is outside every room"},
         {[](HouseSource& h) { h.enemies[1].route.resize(1); }, "a patrol needs at least two points"},
         {[](HouseSource& h) { h.id = "other"; }, "must match the file name"},
         {[](HouseSource& h) { h.windows[0].height = 2.0f; }, "above the wall"},
@@ -300,6 +350,7 @@ TEST(HouseBaker, AuthoringFaultsAreCaught) {
         HouseBaker::Bake(s, d);
         bool found = false;
         for (auto& e : d.errors) found = found || e.find(c.message) != std::string::npos;
-        EXPECT_TRUE(found) << c.message << " — said: " << (d.errors.empty() ? std::string("nothing") : d.errors.front());
+        EXPECT_TRUE(found) << c.message
+                           << " — said: " << (d.errors.empty() ? std::string("nothing") : d.errors.front());
     }
 }

@@ -49,7 +49,7 @@ protected:
     BakedHouse house;
     MapRuntime* map = nullptr;
 };
-}  // namespace
+}   // namespace
 
 TEST_F(HouseScene, MapComponentCarriesTheBakedDescription) {
     MapRuntime& m = Build();
@@ -207,7 +207,7 @@ public:
     Camera* camera = nullptr;
     bool mapReady = false, first = false;
 };
-}  // namespace
+}   // namespace
 
 TEST(HouseLoader, TheBootstrapComesFirstAndFindsTheMapComplete) {
     HouseBehaviours::Reset();

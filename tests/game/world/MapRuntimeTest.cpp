@@ -22,13 +22,20 @@ MapData Grid(glm::vec2 origin = {0, 0}) {
     m.rooms[3].outdoor = true;
     return m;
 }
-}  // namespace
+}   // namespace
 
 TEST(MapRuntime, CellOfTakesTheFloorWithoutClamping) {
     MapData m = Grid();
-    struct Case { glm::vec3 p; GridCell cell; };
-    for (auto [p, cell] : {Case{{0.1f, 7, 0.1f}, {0, 0}}, {{-0.1f, 0, 0.2f}, {-1, 0}}, {{0.2f, 0, -0.01f}, {0, -1}},
-                           {{-0.6f, 0, -1.2f}, {-2, -3}}, {{2.0f, 0, 1.5f}, {4, 3}}, {{1.99f, 0, 1.49f}, {3, 2}},
+    struct Case {
+        glm::vec3 p;
+        GridCell cell;
+    };
+    for (auto [p, cell] : {Case{{0.1f, 7, 0.1f}, {0, 0}},
+                           {{-0.1f, 0, 0.2f}, {-1, 0}},
+                           {{0.2f, 0, -0.01f}, {0, -1}},
+                           {{-0.6f, 0, -1.2f}, {-2, -3}},
+                           {{2.0f, 0, 1.5f}, {4, 3}},
+                           {{1.99f, 0, 1.49f}, {3, 2}},
                            {{0.5f, 0, 0.5f}, {1, 1}}})
         EXPECT_EQ(m.CellOf(p), cell) << p.x << ", " << p.z;
 }
@@ -44,12 +51,21 @@ TEST(MapRuntime, FarAndNonsensePointsLieOutsideTheGrid) {
 
 TEST(MapRuntime, RoomAtIsZeroOffTheGridAndIgnoresHeight) {
     MapData m = Grid({-1, 2});
-    struct Case { glm::vec3 p; int room; };
-    for (auto [p, room] : {Case{{-0.9f, 0, 2.1f}, 1}, {{-0.9f, 40, 2.1f}, 1}, {{0.6f, 0, 2.2f}, 3}, {{0.2f, 0, 3.4f}, 2},
+    struct Case {
+        glm::vec3 p;
+        int room;
+    };
+    for (auto [p, room] : {Case{{-0.9f, 0, 2.1f}, 1},
+                           {{-0.9f, 40, 2.1f}, 1},
+                           {{0.6f, 0, 2.2f}, 3},
+                           {{0.2f, 0, 3.4f}, 2},
                            // just left of and below the origin: truncation would say cell 0
-                           {{-1.1f, 0, 2.1f}, 0}, {{-0.9f, 0, 1.9f}, 0},
+                           {{-1.1f, 0, 2.1f}, 0},
+                           {{-0.9f, 0, 1.9f}, 0},
                            // on and past the far edges
-                           {{1.0f, 0, 2.1f}, 0}, {{-0.9f, 0, 3.5f}, 0}, {{0.9f, 0, 3.4f}, 0}})
+                           {{1.0f, 0, 2.1f}, 0},
+                           {{-0.9f, 0, 3.5f}, 0},
+                           {{0.9f, 0, 3.4f}, 0}})
         EXPECT_EQ(m.RoomAt(p), room) << p.x << ", " << p.z;
 }
 
@@ -73,12 +89,15 @@ TEST(MapRuntime, CellCenterSitsOnTheFloor) {
 
 TEST(MapRuntime, IndoorNeedsAListedRoomThatIsNotOutdoor) {
     MapData m = Grid();
-    struct Case { glm::vec3 p; bool indoor; };
-    for (auto [p, indoor] : {Case{{0.2f, 0, 0.2f}, true},     // room 1
-                             {{1.2f, 0, 0.2f}, false},        // grid value 0, whatever entry 0 says
-                             {{1.7f, 0, 0.2f}, false},        // room 3 is outdoor
-                             {{1.7f, 0, 0.7f}, false},        // 9: no such room
-                             {{-3.0f, 0, 0.2f}, false}})      // off the grid
+    struct Case {
+        glm::vec3 p;
+        bool indoor;
+    };
+    for (auto [p, indoor] : {Case{{0.2f, 0, 0.2f}, true},   // room 1
+                             {{1.2f, 0, 0.2f}, false},      // grid value 0, whatever entry 0 says
+                             {{1.7f, 0, 0.2f}, false},      // room 3 is outdoor
+                             {{1.7f, 0, 0.7f}, false},      // 9: no such room
+                             {{-3.0f, 0, 0.2f}, false}})    // off the grid
         EXPECT_EQ(m.Indoor(p), indoor) << p.x << ", " << p.z;
 }
 
