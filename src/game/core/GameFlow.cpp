@@ -149,17 +149,31 @@ void GameFlow::Deploy() {
 
 std::string GameFlow::RoundLines(const ::Round& r, int traps) {
     if (!r.shuffled) return {};
+    // Appended piece by piece: "literal" + std::string&& trips a false -Wrestrict in GCC 12 at -O3.
     std::string text = "\n";
-    if (r.daily)
-        text = "\n\n" +
-               Loc::T("TODAY'S OPERATION  /  first clear today pays double", "오늘의 작전  /  오늘 첫 클리어 보상 2배");
-    if (r.situation != Situation::Standard) text += "\n" + r.SituationName() + "  /  " + r.SituationLine();
-    if (r.bonus != BonusGoal::None)
+    if (r.daily) {
+        text += "\n";
         text +=
-            "\n" + Loc::T("BONUS  ", "보너스  ") + r.BonusName(Game::Map) + "  +" + std::to_string(r.BonusCredits());
-    if (traps > 0)
-        text += "\n" + Loc::F("BOOBY TRAPS  /  reported on {0} doors, look under them",
-                              "부비트랩  /  문 {0}곳 의심, 카메라로 확인", traps);
+            Loc::T("TODAY'S OPERATION  /  first clear today pays double", "오늘의 작전  /  오늘 첫 클리어 보상 2배");
+    }
+    if (r.situation != Situation::Standard) {
+        text += "\n";
+        text += r.SituationName();
+        text += "  /  ";
+        text += r.SituationLine();
+    }
+    if (r.bonus != BonusGoal::None) {
+        text += "\n";
+        text += Loc::T("BONUS  ", "보너스  ");
+        text += r.BonusName(Game::Map);
+        text += "  +";
+        text += std::to_string(r.BonusCredits());
+    }
+    if (traps > 0) {
+        text += "\n";
+        text += Loc::F("BOOBY TRAPS  /  reported on {0} doors, look under them",
+                       "부비트랩  /  문 {0}곳 의심, 카메라로 확인", traps);
+    }
     return text;
 }
 

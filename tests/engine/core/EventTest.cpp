@@ -8,9 +8,9 @@
 TEST(Event, HandlersRunInTheOrderAdded) {
     Event<int> e;
     std::vector<std::string> calls;
-    e.Add([&](int v) { calls.push_back("a" + std::to_string(v)); });
-    e.Add([&](int v) { calls.push_back("b" + std::to_string(v)); });
-    e.Add([&](int v) { calls.push_back("c" + std::to_string(v)); });
+    e.Add([&](int v) { calls.push_back(std::string("a").append(std::to_string(v))); });
+    e.Add([&](int v) { calls.push_back(std::string("b").append(std::to_string(v))); });
+    e.Add([&](int v) { calls.push_back(std::string("c").append(std::to_string(v))); });
     e.Invoke(1);
     e(2);
     EXPECT_EQ(calls, (std::vector<std::string>{"a1", "b1", "c1", "a2", "b2", "c2"}));
