@@ -6,11 +6,6 @@
 // property values when the material or block changed, the model matrix with every draw.
 #include <epoxy/gl.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <dlfcn.h>
-#include <link.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -18,6 +13,7 @@
 #include <glm/mat3x3.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/render/GlDriver.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderDevice.h"
@@ -688,28 +684,10 @@ private:
     static constexpr GLuint kUnknownTexture = 0xffffffffu;
 };
 
-#if defined(__SANITIZE_ADDRESS__)
-// Under the leak checker: the GL driver keeps a few allocations of its own until the process
-// ends, and unloading it at shutdown would leave them unreferenced (reported as leaks from an
-// unknown module). Keep every library loaded so far resident instead.
-void KeepDriverResident() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-#else
-void KeepDriverResident() {}
-#endif
 }   // namespace
 
 std::unique_ptr<RenderDevice> CreateGlDevice() {
-    KeepDriverResident();
+    KeepGlDriverResident();
     if (!glGetString(GL_VERSION)) {
         QB_WARN("Render", "no GL context is current; no GPU device");
         return nullptr;

@@ -1,15 +1,11 @@
 // The GL ES 3.0 backend of the UI: one program, one vertex array, buffers refilled each frame.
 #include <epoxy/gl.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <dlfcn.h>
-#include <link.h>
-#endif
-
 #include <cmath>
 #include <unordered_set>
 
 #include "engine/core/Log.h"
+#include "engine/render/GlDriver.h"
 #include "engine/ui/UiBackend.h"
 #include "engine/ui/UiBatcher.h"
 #include "engine/ui/UiTexture.h"
@@ -244,28 +240,10 @@ private:
     GLint uScale_ = -1;
     std::unordered_set<UiTexture*> textures_;
 };
-#if defined(__SANITIZE_ADDRESS__)
-// Under the leak checker: the GL driver keeps a few allocations until the process ends, and
-// unloading it at exit would leave them unreferenced (reported from an unknown module). Keep
-// every library loaded so far resident instead.
-void KeepDriverResident() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-#else
-void KeepDriverResident() {}
-#endif
 }   // namespace
 
 std::unique_ptr<UiBackend> CreateGlUiBackend() {
-    KeepDriverResident();
+    KeepGlDriverResident();
     auto b = std::make_unique<GlUiBackend>();
     if (!b->Init()) return nullptr;
     return b;
