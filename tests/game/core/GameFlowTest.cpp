@@ -490,6 +490,15 @@ TEST_F(Mission, BulletTimeIsRefusedWhilePausedAndComesBackAfterAPause) {
     EXPECT_EQ(Time::timeScale, 1.0f);
     EXPECT_FLOAT_EQ(Time::fixedDeltaTime, 0.02f);
     EXPECT_FALSE(Game::Audio->slow);
+
+    // Bullet time that runs out during a pause: resuming gives full speed and the full step.
+    flow().StartBulletTime(0.5f);
+    flow().SetPaused(true);
+    StepFor(1);
+    EXPECT_FALSE(flow().BulletTime());
+    flow().SetPaused(false);
+    EXPECT_EQ(Time::timeScale, 1.0f);
+    EXPECT_FLOAT_EQ(Time::fixedDeltaTime, 0.02f);
 }
 
 TEST_F(Mission, PauseButtonTogglesOnlyWhilePlayingAndGoingToTheBackgroundPauses) {
