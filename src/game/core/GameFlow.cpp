@@ -461,7 +461,9 @@ void GameFlow::SetPaused(bool value) {
         Time::timeScale = 0;
     } else {
         paused = false;
-        Time::timeScale = BulletTime() ? BulletScale : 1.0f;
+        // The fixed step follows the scale: a bullet time that ran out during the pause
+        // would otherwise leave physics stepping at 0.006 s.
+        SetTimeScale(BulletTime() ? BulletScale : 1.0f);
     }
     AudioDirector::SetPaused(value);
     if (Game::Hud) Game::Hud->ShowPause(value);

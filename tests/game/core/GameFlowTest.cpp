@@ -345,6 +345,19 @@ TEST_F(Mission, FirstShotArmsReinforcementsThatRaiseTheTotalAtOnceAndArriveFromT
     }
 }
 
+TEST_F(Mission, ReinforcementsKeepTheirGapInGameTimeThroughBulletTime) {
+    UseRound(Situation::Reinforcements, 4242);
+    Play();
+    Game::Noise({7, 0, 6}, 30, NoiseKind::Explosion);
+    while (flow().ReinforceIn() > 0) Step();
+    ASSERT_EQ(Game::Enemies.size(), 5u);
+    flow().StartBulletTime(30);   // 0.3 × real time: 2.5 s of game time take 8.3 s
+    StepFor(4);
+    EXPECT_EQ(Game::Enemies.size(), 5u);
+    StepFor(4.6f);
+    EXPECT_EQ(Game::Enemies.size(), 6u);
+}
+
 TEST(MissionOpen, FindsTheNearestWalkableCellRingByRing) {
     Scene scene{"Open"};
     MapRuntime* map = fixture::BuildHouse(scene);
@@ -490,6 +503,15 @@ TEST_F(Mission, BulletTimeIsRefusedWhilePausedAndComesBackAfterAPause) {
     EXPECT_EQ(Time::timeScale, 1.0f);
     EXPECT_FLOAT_EQ(Time::fixedDeltaTime, 0.02f);
     EXPECT_FALSE(Game::Audio->slow);
+
+    // Bullet time that runs out during a pause: resuming gives full speed and the full step.
+    flow().StartBulletTime(0.5f);
+    flow().SetPaused(true);
+    StepFor(1);
+    EXPECT_FALSE(flow().BulletTime());
+    flow().SetPaused(false);
+    EXPECT_EQ(Time::timeScale, 1.0f);
+    EXPECT_FLOAT_EQ(Time::fixedDeltaTime, 0.02f);
 }
 
 TEST_F(Mission, PauseButtonTogglesOnlyWhilePlayingAndGoingToTheBackgroundPauses) {
