@@ -22,6 +22,7 @@ qb_install_packages() {
     local sudo=""
     if [ "$(id -u)" -ne 0 ]; then
         if command -v sudo >/dev/null 2>&1; then
+            echo "Installing packages needs root: using sudo."
             sudo="sudo"
         else
             echo "Installing packages needs root: run this as root or install sudo." >&2

@@ -145,7 +145,8 @@ VoiceParams ParamsFor(const Slot& slot, const Ears& ears, const AudioDevice& dev
         minD = src->minDistance;
         maxD = src->maxDistance;
         spreadDeg = src->spread;
-        p.pitch = src->pitch;
+        // Out-of-range rates are clamped here so the delay's length is worked out at the rate that plays.
+        p.pitch = std::isfinite(src->pitch) ? std::clamp(src->pitch, 0.0f, 8.0f) : 1.0f;
         p.loop = !slot.oneShot && src->loop;
         if (!slot.atPoint) position = src->GetNode().Position();
         if (auto* f = src->GetNode().GetComponent<AudioLowPassFilter>(); f && f->ActiveAndEnabled()) {

@@ -24,7 +24,11 @@ public:
     int32_t Next(int32_t a, int32_t b);   ///< [a, b); a when b ≤ a
 
     // Convenience for cosmetic draws.
-    float Value() { return static_cast<float>(NextDouble()); }   ///< [0, 1)
+    /// [0, 1): a double just under 1 rounds to 1.0f, so that one is kept to the largest float below 1.
+    float Value() {
+        float v = static_cast<float>(NextDouble());
+        return v < 1.0f ? v : 0x1.fffffep-1f;
+    }
     float Range(float a, float b) { return a + (b - a) * Value(); }
     int32_t Range(int32_t a, int32_t b) { return Next(a, b); }
     glm::vec2 InsideUnitCircle();

@@ -122,7 +122,15 @@ bool SettingsStore::Save() {
         QB_WARN("Settings", "cannot create {}", Folder());
         return false;
     }
-    if (!Files::WriteAtomic(FilePath(), doc.dump(2) + "\n")) return false;
+    // JSON text is UTF-8: a string that is not gets its bad bytes replaced rather than failing the save.
+    std::string text;
+    try {
+        text = doc.dump(2);
+    } catch (const nlohmann::json::type_error&) {
+        QB_WARN("Settings", "a string setting is not valid UTF-8; its bad bytes are saved as U+FFFD");
+        text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+    if (!Files::WriteAtomic(FilePath(), text + "\n")) return false;
     s.dirty = false;
     return true;
 }

@@ -258,6 +258,25 @@ TEST_F(AppEvents, FocusLossPausesReleasesInputAndSavesSettings) {
     FrameModule::journal = nullptr;
 }
 
+TEST_F(AppEvents, MinimisingPausesAndRestoringResumes) {
+    auto appEvent = [](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        return e;
+    };
+    const std::pair<SDL_Event, SDL_Event> cases[] = {
+        {Window(SDL_WINDOWEVENT_MINIMIZED), Window(SDL_WINDOWEVENT_RESTORED)},
+        {appEvent(SDL_APP_WILLENTERBACKGROUND), appEvent(SDL_APP_DIDENTERFOREGROUND)},
+    };
+    for (const auto& [away, back] : cases) {
+        journal.clear();
+        App::HandleEvent(away);
+        EXPECT_EQ(journal, Journal{"Pause"}) << away.type;
+        App::HandleEvent(back);
+        EXPECT_EQ(journal, (Journal{"Pause", "Resume"})) << back.type;
+    }
+}
+
 TEST_F(AppEvents, QuitFromTheWindow) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;

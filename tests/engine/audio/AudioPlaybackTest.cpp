@@ -115,6 +115,46 @@ TEST_F(AudioPlayback, DelayedStartBeginsOnItsSample) {
     }
 }
 
+TEST_F(AudioPlayback, PitchScalesFrequencyAndLengthButNotTheDelay) {
+    // Zero crossings of the left channel per second between two times.
+    auto frequency = [&](double from, double to) {
+        int crossings = 0;
+        for (size_t f = FrameAt(from) + 1; f < FrameAt(to); ++f)
+            crossings += (mixed[2 * f - 2] < 0) != (mixed[2 * f] < 0);
+        return crossings / 2.0 / (to - from);
+    };
+    auto clip = Tone(1000, 0.2f);
+    for (float pitch : {0.5f, 1.0f, 2.0f}) {
+        mixed.clear();
+        auto* src = Source(clip.get(), {0, 0, 0}, 0);
+        src->pitch = pitch;
+        src->PlayDelayed(0.1f);
+        Run(0.15f);
+        EXPECT_NEAR(src->Time(), 0.05f * pitch, 0.005f) << pitch << ": the clip's own time";
+        Run(0.5f);
+        EXPECT_FALSE(src->IsPlaying()) << pitch;
+        EXPECT_NEAR(FirstSound(), 0.1 * kRate, 2) << pitch << ": the delay is real time";
+        double length = static_cast<double>(LastSound() - FirstSound()) / kRate;
+        EXPECT_NEAR(length, 0.2 / pitch, 0.002) << pitch;
+        double start = 0.1 + 0.01, end = 0.1 + 0.2 / pitch - 0.01;
+        EXPECT_NEAR(frequency(start, end), 1000 * pitch, 1000 * pitch * 0.02) << pitch;
+        scene.Destroy(src->NodePtr());
+        Run(kFrame);
+    }
+    // A rate past the top plays at the top, and its delay still ends on time; a NaN rate plays at 1.
+    for (auto [pitch, heard] : {std::pair{20.0f, 8.0f}, {NAN, 1.0f}}) {
+        mixed.clear();
+        auto* src = Source(clip.get(), {0, 0, 0}, 0);
+        src->pitch = pitch;
+        src->PlayDelayed(0.1f);
+        Run(0.5f);
+        EXPECT_NEAR(FirstSound(), 0.1 * kRate, 2) << pitch;
+        EXPECT_NEAR(static_cast<double>(LastSound() - FirstSound()) / kRate, 0.2 / heard, 0.002) << pitch;
+        scene.Destroy(src->NodePtr());
+        Run(kFrame);
+    }
+}
+
 TEST_F(AudioPlayback, DelayedLoopKeepsLooping) {
     auto clip = Tone(440, 0.05f);
     auto* src = Source(clip.get(), {0, 0, 0}, 0);

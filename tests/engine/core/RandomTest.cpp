@@ -128,6 +128,15 @@ TEST(Random, RangesHoldAndReachTheirEnds) {
     }
 }
 
+TEST(Random, FloatValuesStayBelowOne) {
+    // Seeds whose first double is within 2^-25 of 1, where a plain cast to float gives 1.0f.
+    for (int32_t seed : {30770746, 37999112, 58978816}) {
+        ASSERT_GE(static_cast<float>(Rng(seed).NextDouble()), 1.0f) << seed;
+        EXPECT_LT(Rng(seed).Value(), 1.0f) << seed;
+    }
+    EXPECT_EQ(Rng(0).Value(), static_cast<float>(Rng(0).NextDouble())) << "other draws are the plain cast";
+}
+
 TEST(Random, EmptyRangesGiveTheirStart) {
     Rng rng(3);
     EXPECT_EQ(rng.Next(0), 0);

@@ -52,6 +52,18 @@ TEST_F(Settings, RoundTripThroughTheFile) {
     EXPECT_FALSE(fs::exists(dir.File("settings.json.tmp")));
 }
 
+TEST_F(Settings, StringThatIsNotUtf8IsSavedWithItsBadBytesReplaced) {
+    SettingsStore::SetInt("qb.sound", 0);
+    SettingsStore::SetString("qb.name", "ok \xff\xfe end");
+    LogCapture log;
+    ASSERT_TRUE(SettingsStore::Save());
+    EXPECT_EQ(log.Warnings(), 1);
+    SettingsStore::Reload();
+    EXPECT_EQ(SettingsStore::GetInt("qb.sound", 1), 0);
+    EXPECT_EQ(SettingsStore::GetString("qb.name"), "ok \uFFFD\uFFFD end");
+    EXPECT_FALSE(fs::exists(dir.File("settings.json.bad")));
+}
+
 TEST_F(Settings, MissingFileGivesDefaultsSilently) {
     LogCapture log;
     EXPECT_EQ(SettingsStore::GetInt("qb.sound", 1), 1);
