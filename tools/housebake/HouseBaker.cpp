@@ -320,6 +320,9 @@ private:
                 }
             }
         }
+        if (static_cast<int>(m_.chunks.size()) > BakedHouseIo::kMaxCutId)
+            d_.Error("house", "rooms",
+                     fmt::format("{} wall pieces; at most {}", m_.chunks.size(), BakedHouseIo::kMaxCutId));
         for (auto& run : runs_) {
             run.extLo = Extension(run, run.k0, run.k0 - 1);
             run.extHi = Extension(run, run.k1, run.k1);

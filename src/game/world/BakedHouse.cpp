@@ -193,7 +193,7 @@ MapData ReadMap(const json& j) {
     for (auto& c : j.at("chunks")) {
         WallChunk w;
         w.id = c.at("id").get<int32_t>();
-        if (w.id < 0) throw std::runtime_error("negative cut id");
+        if (w.id < 0 || w.id > BakedHouseIo::kMaxCutId) throw std::runtime_error("cut id out of range");
         w.a = Vec<2>(c.at("a"));
         w.b = Vec<2>(c.at("b"));
         w.normal = Vec<2>(c.at("normal"));

@@ -111,4 +111,7 @@ std::vector<std::string> EncodeRooms(const MapData& map);
 std::vector<std::string> EncodeWalk(const MapData& map);
 /// The highest room index the row encoding can hold.
 inline constexpr int kMaxRoomIndex = 61;
+/// The highest cut id: the cut-away texture is one row of texels, as wide as every GL device
+/// can make one.
+inline constexpr int kMaxCutId = 2047;
 }   // namespace BakedHouseIo

@@ -89,6 +89,16 @@ TEST_F(PhysicsFixture, LayerChangesReachRestingBodiesAtOnce) {
     Physics::IgnoreLayerCollision(Debris, Level);
     StepFor(0.5f);
     EXPECT_LT(other->GetNode().Position().y, -0.5f);
+
+    // And restored, named the other way round, while a body that has passed the floor falls
+    // towards a slab of that layer.
+    Box("Slab", {6, -4.5f, 0}, {4, 1, 4});
+    Rigidbody* falling = Crate("Falling", {6, -1.3f, 0}, glm::vec3(0.4f), Debris);
+    StepFor(0.2f);
+    Physics::IgnoreLayerCollision(Level, Debris, false);
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(Debris, Level));
+    StepFor(3.0f);
+    EXPECT_NEAR(falling->GetNode().Position().y, -3.8f, 0.02f);
 }
 
 TEST_F(PhysicsFixture, NodeAndBodyFollowEachOther) {

@@ -270,7 +270,9 @@ TEST(BakedHouseIo, RefusesDamagedFiles) {
                               {damaged("\"format\": 1", "\"format\": 7"), "another format"},
                               {damaged("\"gridW\": 32", "\"gridW\": 31"), "rows of the wrong length"},
                               {damaged("\"0000000000000000", "\"000000000000000z"), "a room that is not listed"},
-                              {damaged("\"rooms\": [", "\"roomz\": ["), "a missing field"}}) {
+                              {damaged("\"rooms\": [", "\"roomz\": ["), "a missing field"},
+                              // the cut-away texture would be sized by it
+                              {damaged("\"id\": 7,", "\"id\": 1073741824,"), "a cut id out of range"}}) {
         std::string error;
         EXPECT_FALSE(BakedHouseIo::Read(text, error)) << why;
         EXPECT_FALSE(error.empty()) << why;
