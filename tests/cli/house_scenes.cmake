@@ -1,6 +1,6 @@
 # label: game
 # Every baked house loads as a scene by its name and runs without a warning; one of them is
-# drawn for real and written out as a picture.
+# drawn for real as its floor plan (--overview: no mission) and written out as a picture.
 set(scenes HarbourFlat BirchLane QuarryRoad MeridianOffices Lobby)
 foreach(scene ${scenes})
   execute_process(COMMAND ${QUELLBROOK} --headless --no-gpu --scene ${scene} --frames 5 --stats
@@ -25,10 +25,15 @@ file(REMOVE ${png})
 if(DEFINED ENV{ASAN_OPTIONS})
   set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:detect_leaks=0:malloc_context_size=0")
 endif()
-execute_process(COMMAND ${QUELLBROOK} --headless --scene HarbourFlat --frames 3 --stats --screenshot ${png}
+execute_process(COMMAND ${QUELLBROOK} --headless --scene HarbourFlat --overview --frames 3 --stats --screenshot ${png}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0 OR NOT EXISTS ${png})
   message(FATAL_ERROR "no picture of HarbourFlat (${rc}):\n${out}\n${err}")
+endif()
+string(FIND "${out}${err}" "[Round] " started)
+string(FIND "${out}${err}" "unknown flag" unknown)
+if(NOT started EQUAL -1 OR NOT unknown EQUAL -1)
+  message(FATAL_ERROR "--overview should show the house without starting its mission:\n${out}\n${err}")
 endif()
 # the flat's geometry, doors and windows were drawn, not an empty frame
 string(REGEX MATCH "\"triangles_last\":([0-9]+)" m "${out}${err}")

@@ -298,7 +298,7 @@ int App::Run(int argc, const char* const* argv, AppConfig config) {
     auto& a = A();
     a.config = std::move(config);
     CommandLine::Set(argc, argv);
-    a.options = AppOptions::Parse(CommandLine::Words());
+    a.options = AppOptions::Parse(CommandLine::Words(), a.config.flags);
     if (a.options.help) {
         std::printf("%s", AppOptions::Help(a.config.program, a.config.helpExtra).c_str());
         return 0;

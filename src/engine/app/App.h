@@ -7,6 +7,7 @@
 #include <glm/vec4.hpp>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/app/AppModule.h"
 #include "engine/app/AppOptions.h"
@@ -18,6 +19,7 @@ struct AppConfig {
     std::string title = "Quellbrook";
     std::string defaultScene;           ///< when --scene is absent or unknown
     std::string helpExtra;              ///< appended to --help (the game's launch switches)
+    std::vector<std::string> flags;     ///< further "--" flags the program reads itself (no value)
     std::function<void()> onStart;      ///< devices are up; register loaders and resources here
     std::function<void()> onShutdown;   ///< scenes are gone, devices still up
 };

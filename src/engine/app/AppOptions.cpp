@@ -1,5 +1,7 @@
 #include "engine/app/AppOptions.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <cmath>
 
@@ -23,7 +25,7 @@ bool ParseFloat(const std::string& s, float& out) {
 }
 }   // namespace
 
-AppOptions AppOptions::Parse(const std::vector<std::string>& words) {
+AppOptions AppOptions::Parse(const std::vector<std::string>& words, const std::vector<std::string>& known) {
     AppOptions o;
     for (size_t i = 1; i < words.size(); ++i) {
         const std::string& w = words[i];
@@ -79,7 +81,7 @@ AppOptions AppOptions::Parse(const std::vector<std::string>& words) {
             if (auto* v = value("--log")) o.logPath = *v;
         } else if (w == "--audio-out") {
             if (auto* v = value("--audio-out")) o.audioOut = *v;
-        } else if (w.rfind("--", 0) == 0) {
+        } else if (w.rfind("--", 0) == 0 && std::find(known.begin(), known.end(), w) == known.end()) {
             QB_WARN("App", "unknown flag {}; ignored (see --help)", w);
         }
         // Other words are launch switches and their values, read by the game.

@@ -19,6 +19,7 @@ struct AppOptions {
     bool help = false;
 
     /// Parses argv; malformed values are logged and left at their defaults.
-    static AppOptions Parse(const std::vector<std::string>& words);
+    /// `known` lists further flags the program reads itself, so they are not warned about.
+    static AppOptions Parse(const std::vector<std::string>& words, const std::vector<std::string>& known = {});
     static std::string Help(const std::string& program, const std::string& extra);
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/CommandLine.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -43,6 +44,10 @@ const char* GameMain::LaunchSwitchHelp() {
   -qbdpi VALUE        screen density used for UI scaling
   -qblang CODE        language code, ahead of the stored setting
   -qbko               Korean, ahead of the stored setting
+
+developer views:
+  --overview          a house scene without its mission: the floor plan from above under
+                      flat light (for checking a house's layout)
 )";
 }
 
@@ -52,6 +57,7 @@ AppConfig GameMain::Config() {
     config.title = "Quellbrook";
     config.defaultScene = "Start";
     config.helpExtra = LaunchSwitchHelp();
+    config.flags = {"--overview"};
     config.onStart = [] {
         SceneManager::AddLoader([](const std::string& name, SceneBuild& build) {
             if (name != "Start") return false;
@@ -59,6 +65,8 @@ AppConfig GameMain::Config() {
             return true;
         });
         HouseLoader::Register();
+        // Without a bootstrap the loader shows the house from above under flat light.
+        if (CommandLine::Has("--overview")) return;
         HouseBehaviours::SetBootstrap("GameBootstrap", [](Node& node, Camera& camera) {
             node.AddComponent<GameBootstrap>()->mainCamera = &camera;
         });
