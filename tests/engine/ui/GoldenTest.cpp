@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "GoldenCompare.h"
 #include "engine/app/App.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Canvas.h"
@@ -131,29 +132,9 @@ TEST(Golden, SmallCanvasMatchesItsPicture) {
     ASSERT_EQ(RunCanvas(shot), 0);
     if (!sawGpu || !std::filesystem::exists(shot)) GTEST_SKIP() << "no GL ES 3.0 context here";
 
-    std::string golden = std::string(QB_TEST_DIR) + "/fixtures/ui/canvas.png";
-    const char* update = std::getenv("QB_UPDATE_GOLDEN");
-    if (update && *update == '1')
-        std::filesystem::copy_file(shot, golden, std::filesystem::copy_options::overwrite_existing);
-
-    int w = 0, h = 0, n = 0, gw = 0, gh = 0, gn = 0;
-    stbi_uc* got = stbi_load(shot.c_str(), &w, &h, &n, 4);
-    stbi_uc* want = stbi_load(golden.c_str(), &gw, &gh, &gn, 4);
-    ASSERT_TRUE(got);
-    ASSERT_TRUE(want) << "no stored picture; run with QB_UPDATE_GOLDEN=1 to write " << golden;
-    ASSERT_EQ(w, gw);
-    ASSERT_EQ(h, gh);
+    GoldenDiff diff = CompareWithGolden(shot, std::string(QB_TEST_DIR) + "/fixtures/ui/canvas.png", 24);
+    ASSERT_EQ(diff.error, "");
     // Small differences (a driver's rounding) pass; a moved glyph, box or fill does not.
-    size_t off = 0;
-    double total = 0;
-    for (size_t i = 0; i < static_cast<size_t>(w) * h * 4; ++i) {
-        int d = std::abs(static_cast<int>(got[i]) - static_cast<int>(want[i]));
-        total += d;
-        off += d > 24;
-    }
-    stbi_image_free(got);
-    stbi_image_free(want);
-    double mean = total / (static_cast<double>(w) * h * 4);
-    EXPECT_LT(off, static_cast<size_t>(w) * h * 4 / 500) << "channels that differ by more than 24";
-    EXPECT_LT(mean, 0.5) << "mean difference per channel";
+    EXPECT_LT(diff.off, diff.channels / 500) << "channels that differ by more than 24";
+    EXPECT_LT(diff.mean, 0.5) << "mean difference per channel";
 }

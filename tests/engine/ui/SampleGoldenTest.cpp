@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 
+#include "GoldenCompare.h"
 #include "engine/app/App.h"
 #include "engine/scene/SceneManager.h"
 #include "sandbox/UiSample.cpp"   // the sample scene itself, registered below
@@ -55,33 +56,10 @@ TEST(Golden, UiSampleMatchesItsPicture) {
     ASSERT_EQ(RunSample(shot), 0);
     if (!sampleSawGpu || !std::filesystem::exists(shot)) GTEST_SKIP() << "no GL ES 3.0 context here";
 
-    std::string golden = std::string(QB_TEST_DIR) + "/fixtures/ui/ui_sample.png";
-    const char* update = std::getenv("QB_UPDATE_GOLDEN");
-    if (update && *update == '1')
-        std::filesystem::copy_file(shot, golden, std::filesystem::copy_options::overwrite_existing);
-
-    int w = 0, h = 0, n = 0, gw = 0, gh = 0, gn = 0;
-    stbi_uc* got = stbi_load(shot.c_str(), &w, &h, &n, 4);
-    stbi_uc* want = stbi_load(golden.c_str(), &gw, &gh, &gn, 4);
-    ASSERT_TRUE(got);
-    if (!want) stbi_image_free(got);
-    ASSERT_TRUE(want) << "no stored picture; run with QB_UPDATE_GOLDEN=1 to write " << golden;
-    EXPECT_EQ(w, gw);
-    EXPECT_EQ(h, gh);
-    size_t off = 0;
-    double total = 0;
-    if (w == gw && h == gh)
-        for (size_t i = 0; i < static_cast<size_t>(w) * h * 4; ++i) {
-            int d = std::abs(static_cast<int>(got[i]) - static_cast<int>(want[i]));
-            total += d;
-            off += d > 24;
-        }
-    stbi_image_free(got);
-    stbi_image_free(want);
-    if (w != gw || h != gh) return;
+    GoldenDiff diff = CompareWithGolden(shot, std::string(QB_TEST_DIR) + "/fixtures/ui/ui_sample.png", 24);
+    ASSERT_EQ(diff.error, "");
     // A driver's rounding passes; a missing glyph, a tofu box, a moved mark or ring does not
     // (one misplaced Thai mark is some thirty pixels).
-    double mean = total / (static_cast<double>(w) * h * 4);
-    EXPECT_LT(off, 40u) << "channels that differ by more than 24";
-    EXPECT_LT(mean, 0.3) << "mean difference per channel";
+    EXPECT_LT(diff.off, 40u) << "channels that differ by more than 24";
+    EXPECT_LT(diff.mean, 0.3) << "mean difference per channel";
 }
