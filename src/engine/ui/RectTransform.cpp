@@ -38,16 +38,20 @@ const RectTransform::Parts& RectTransform::UiParts() const {
     for (size_t i = 0; i < count; ++i) {
         Component* c = n.ComponentAt(i);
         partsSeen_.push_back(c);
-        if (auto* g = dynamic_cast<Graphic*>(c))
-            parts_.graphics.push_back(g);
-        else if (auto* cg = dynamic_cast<CanvasGroup*>(c))
-            parts_.group = parts_.group ? parts_.group : cg;
-        else if (auto* m = dynamic_cast<RectMask*>(c))
-            parts_.mask = parts_.mask ? parts_.mask : m;
-        else if (auto* cv = dynamic_cast<Canvas*>(c))
-            parts_.canvas = parts_.canvas ? parts_.canvas : cv;
+        parts_.Add(c);
     }
     return parts_;
+}
+
+void RectTransform::Parts::Add(Component* c) {
+    if (auto* g = dynamic_cast<Graphic*>(c))
+        graphics.push_back(g);
+    else if (auto* cg = dynamic_cast<CanvasGroup*>(c))
+        group = group ? group : cg;
+    else if (auto* m = dynamic_cast<RectMask*>(c))
+        mask = mask ? mask : m;
+    else if (auto* cv = dynamic_cast<Canvas*>(c))
+        canvas = canvas ? canvas : cv;
 }
 
 RectTransform* RectTransform::ChildRect(size_t i) const {

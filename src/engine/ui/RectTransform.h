@@ -77,6 +77,8 @@ public:
         CanvasGroup* group = nullptr;
         RectMask* mask = nullptr;
         Canvas* canvas = nullptr;
+        /// Files one component of the node under its kind (the first group, mask and canvas count).
+        void Add(Component* c);
     };
     const Parts& UiParts() const;
     /// The rect transform of child `i` of this node, or null; cached.

@@ -51,17 +51,7 @@ const std::vector<Canvas*>& DrawOrder() {
 const RectTransform::Parts& PartsOf(const Node* node, const RectTransform* rect, RectTransform::Parts& scratch) {
     if (rect) return rect->UiParts();
     scratch = RectTransform::Parts{};
-    for (size_t i = 0; i < node->ComponentCount(); ++i) {
-        Component* c = node->ComponentAt(i);
-        if (auto* g = dynamic_cast<Graphic*>(c))
-            scratch.graphics.push_back(g);
-        else if (auto* cg = dynamic_cast<CanvasGroup*>(c))
-            scratch.group = scratch.group ? scratch.group : cg;
-        else if (auto* m = dynamic_cast<RectMask*>(c))
-            scratch.mask = scratch.mask ? scratch.mask : m;
-        else if (auto* cv = dynamic_cast<Canvas*>(c))
-            scratch.canvas = scratch.canvas ? scratch.canvas : cv;
-    }
+    for (size_t i = 0; i < node->ComponentCount(); ++i) scratch.Add(node->ComponentAt(i));
     return scratch;
 }
 
