@@ -16,7 +16,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/Scene.h"
-#include "game/lobby/Forge.h"
+#include "engine/render/Forge.h"
 
 namespace {
 struct HouseScene {

@@ -18,7 +18,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Time.h"
-#include "game/lobby/Forge.h"
+#include "engine/render/Forge.h"
 #include "sandbox/Sample.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/Time.h"
-#include "game/lobby/Forge.h"
+#include "engine/render/Forge.h"
 #include "sandbox/Sample.h"
 
 namespace {

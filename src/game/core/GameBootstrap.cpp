@@ -8,6 +8,7 @@
 #include "game/core/Game.h"
 #include "game/core/GameAssets.h"
 #include "game/core/GameFlow.h"
+#include "game/core/Layers.h"
 #include "game/core/QualityGovernor.h"
 #include "game/core/Settings.h"
 #include "game/presentation/AudioDirector.h"
@@ -31,8 +32,8 @@ void GameBootstrap::Awake() {
     AudioDirector::SetMasterVolume(Settings::Sound() ? 1.0f : 0.0f);
 
     // Loose debris and swinging doors never push characters.
-    for (int a : {10, 12})
-        for (int b : {8, 9}) Physics::IgnoreLayerCollision(a, b);
+    for (int a : {Layers::Debris, Layers::DoorMoving})
+        for (int b : {Layers::Operator, Layers::Actors}) Physics::IgnoreLayerCollision(a, b);
 
     GameAssets* assets = GameAssets::Load();
     Game::Assets = assets;

@@ -9,6 +9,7 @@
 #include <glm/vec3.hpp>
 
 #include "game/core/GameAssets.h"
+#include "game/core/Layers.h"
 #include "game/world/MapRuntime.h"
 
 class Round;
@@ -21,8 +22,8 @@ class Spawner {
 public:
     Spawner() = delete;
 
-    static constexpr int OperatorLayer = 8;
-    static constexpr int ActorLayer = 9;
+    static constexpr int OperatorLayer = Layers::Operator;
+    static constexpr int ActorLayer = Layers::Actors;
 
     /// The operator, then the round's deployment of hostiles and hostages, in list order.
     static void SpawnAll(MapRuntime& map, GameAssets* assets, const Round& round);

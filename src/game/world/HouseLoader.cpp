@@ -20,7 +20,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "game/actors/SurfaceTag.h"
-#include "game/lobby/Forge.h"
+#include "engine/render/Forge.h"
+#include "game/core/Layers.h"
 #include "game/world/BreakableGlass.h"
 #include "game/world/DoorController.h"
 #include "game/world/HouseBehaviours.h"
@@ -231,7 +232,7 @@ std::unique_ptr<BakedHouse> HouseLoader::Read(const std::string& path) {
 
 Node* HouseLoader::BuildGeometry(Scene& scene, const BakedHouse& house) {
     Node* root = scene.CreateNode("House");
-    root->SetLayer(6);
+    root->SetLayer(Layers::Level);
     auto* assets = root->AddComponent<HouseAssets>();
     assets->structure = assets->Keep(MakeMaterial("lit", "House Structure"));
     assets->structure->SetFloat("_WallCut", 1);
@@ -250,10 +251,10 @@ Node* HouseLoader::BuildGeometry(Scene& scene, const BakedHouse& house) {
         Forge forge;
         int pieces = 0;
     };
-    G groups[] = {{BakedGroup::Structure, "Structure", 6, assets->structure, nullptr, {}, 0},
-                  {BakedGroup::Furniture, "Furniture", 11, assets->furniture, nullptr, {}, 0},
-                  {BakedGroup::Roof, "Roof", 6, assets->furniture, nullptr, {}, 0},
-                  {BakedGroup::BakeOnly, "BakeOnly", 11, assets->furniture, nullptr, {}, 0}};
+    G groups[] = {{BakedGroup::Structure, "Structure", Layers::Level, assets->structure, nullptr, {}, 0},
+                  {BakedGroup::Furniture, "Furniture", Layers::LevelExtra, assets->furniture, nullptr, {}, 0},
+                  {BakedGroup::Roof, "Roof", Layers::Level, assets->furniture, nullptr, {}, 0},
+                  {BakedGroup::BakeOnly, "BakeOnly", Layers::LevelExtra, assets->furniture, nullptr, {}, 0}};
     for (auto& g : groups) g.node = Group(scene, root, g.name, g.layer);
 
     for (const BakedPiece& piece : house.pieces) {
@@ -288,11 +289,11 @@ MapRuntime* HouseLoader::BuildMap(Scene& scene, Node& root, const BakedHouse& ho
     Node* doors = Group(scene, &root, "Doors", 7);
     for (const BakedDoor& d : house.doors) {
         Node* hinge = scene.CreateNode("Door", doors);
-        hinge->SetLayer(7);
+        hinge->SetLayer(Layers::DoorAtRest);
         hinge->SetLocalPosition(d.hinge);
         hinge->SetLocalRotation(Yaw(d.yaw));
         Node* leaf = scene.CreateNode("Leaf", hinge);
-        leaf->SetLayer(7);
+        leaf->SetLayer(Layers::DoorAtRest);
         // the hinge's forward runs along the leaf, its right across the doorway
         glm::vec3 size{d.thickness, d.height - 0.02f, d.width - 0.01f};
         leaf->SetLocalPosition({0, d.height / 2, d.width / 2});
@@ -318,16 +319,16 @@ MapRuntime* HouseLoader::BuildMap(Scene& scene, Node& root, const BakedHouse& ho
     Node* windows = Group(scene, &root, "Windows", 11);
     for (const BakedWindow& w : house.windows) {
         Node* node = scene.CreateNode("Window", windows);
-        node->SetLayer(11);
+        node->SetLayer(Layers::LevelExtra);
         node->SetLocalPosition(w.center);
         node->SetLocalRotation(Yaw(w.yaw));
         Node* paneNode = scene.CreateNode("Pane", node);
-        paneNode->SetLayer(11);
+        paneNode->SetLayer(Layers::LevelExtra);
         Forge f;
         f.CutInfo = {static_cast<float>(w.cutId), 0};
         f.Tint({255, 255, 255, 0}).Box({0, 0, 0}, {w.size.x, w.size.y, std::max(w.size.z, 0.01f)}, 0);
         Node* blockerNode = scene.CreateNode("Blocker", node);
-        blockerNode->SetLayer(11);
+        blockerNode->SetLayer(Layers::LevelExtra);
         WindowParts parts;
         parts.node = node;
         parts.pane = Draw(*paneNode, *assets, f, "Window", assets->glass);
@@ -340,11 +341,11 @@ MapRuntime* HouseLoader::BuildMap(Scene& scene, Node& root, const BakedHouse& ho
     Node* tvs = Group(scene, &root, "Televisions", 11);
     for (const BakedTv& t : house.tvs) {
         Node* node = scene.CreateNode("Television", tvs);
-        node->SetLayer(11);
+        node->SetLayer(Layers::LevelExtra);
         node->SetLocalPosition(t.center);
         node->SetLocalRotation(Yaw(t.yaw));
         Node* screenNode = scene.CreateNode("Screen", node);
-        screenNode->SetLayer(11);
+        screenNode->SetLayer(Layers::LevelExtra);
         Forge f;
         f.Tint({255, 255, 255, 255}).Box({0, 0, 0}, {t.size.x, t.size.y, 0.01f}, 0);
         TvParts parts;

@@ -7,7 +7,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/Light.h"
 #include "engine/render/Renderer.h"
-#include "game/lobby/Forge.h"
+#include "engine/render/Forge.h"
 
 namespace {
 struct Counts {

@@ -9,7 +9,7 @@
 #include "engine/core/Device.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
-#include "game/lobby/Forge.h"
+#include "engine/render/Forge.h"
 
 namespace {
 struct Context {

@@ -1,4 +1,4 @@
-#include "game/lobby/Forge.h"
+#include "engine/render/Forge.h"
 
 #include <algorithm>
 #include <cmath>
