@@ -9,6 +9,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/render/Camera.h"
+#include "engine/render/Forge.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/ParticleEmitter.h"
@@ -16,7 +17,6 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/Scene.h"
-#include "engine/render/Forge.h"
 
 namespace {
 struct HouseScene {

@@ -15,6 +15,7 @@
 #include "engine/core/Random.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CommandBuffer.h"
+#include "engine/render/Forge.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
@@ -24,7 +25,6 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/Time.h"
-#include "engine/render/Forge.h"
 #include "sandbox/Sample.h"
 
 namespace {

@@ -7,20 +7,19 @@
 
 namespace Layers {
 
-inline constexpr int Level = 6;        ///< solid level geometry authored in the scene
-inline constexpr int DoorAtRest = 7;   ///< a door closed in its frame
-inline constexpr int Operator = 8;     ///< the operator's body
-inline constexpr int Actors = 9;       ///< hostiles and hostages
-inline constexpr int Debris = 10;      ///< dropped weapons, ragdoll bodies
-inline constexpr int LevelExtra = 11;  ///< further solid level geometry (panes, props)
-inline constexpr int DoorMoving = 12;  ///< a door swinging, open or blown
+inline constexpr int Level = 6;         ///< solid level geometry authored in the scene
+inline constexpr int DoorAtRest = 7;    ///< a door closed in its frame
+inline constexpr int Operator = 8;      ///< the operator's body
+inline constexpr int Actors = 9;        ///< hostiles and hostages
+inline constexpr int Debris = 10;       ///< dropped weapons, ragdoll bodies
+inline constexpr int LevelExtra = 11;   ///< further solid level geometry (panes, props)
+inline constexpr int DoorMoving = 12;   ///< a door swinging, open or blown
 
 /// Eye height, weapon-light trim, throw prediction, grenade flight, blood decals, laser.
-inline constexpr uint32_t WorldProbeMask =
-    (1u << Level) | (1u << DoorAtRest) | (1u << LevelExtra) | (1u << DoorMoving);
+inline constexpr uint32_t WorldProbeMask = (1u << Level) | (1u << DoorAtRest) | (1u << LevelExtra) | (1u << DoorMoving);
 /// What the operator's bullets can strike.
 inline constexpr uint32_t OperatorShotMask = WorldProbeMask | (1u << Actors);
 /// What a hostile's bullets can strike.
 inline constexpr uint32_t HostileShotMask = WorldProbeMask | (1u << Operator);
 
-}  // namespace Layers
+}   // namespace Layers

@@ -4,10 +4,10 @@
 
 #include "RenderFixture.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Forge.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Light.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/Forge.h"
 
 namespace {
 struct Counts {

@@ -8,8 +8,8 @@
 
 #include "engine/core/Device.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/Forge.h"
+#include "engine/render/Renderer.h"
 
 namespace {
 struct Context {
