@@ -202,3 +202,9 @@ void FxSystem::BloodHit(glm::vec3, glm::vec3, glm::vec3) {}
 void FxSystem::BloodKill(glm::vec3, glm::vec3) {}
 void FxSystem::BloodPool(glm::vec3, float) {}
 void FxSystem::GlassShatter(glm::vec3, glm::vec3, glm::vec3, glm::vec3) {}
+
+// The shot effects are drawn by the effect pools; until those are built they show nothing.
+void FxSystem::MuzzleFlash(Node* /*muzzle*/, bool /*player*/, bool /*suppressed*/) {}
+void FxSystem::Tracer(glm::vec3 /*from*/, glm::vec3 /*to*/, bool /*player*/) {}
+void FxSystem::Casing(glm::vec3 /*pos*/, glm::vec3 /*dir*/) {}
+void FxSystem::Impact(glm::vec3 /*p*/, glm::vec3 /*n*/, SurfaceKind /*kind*/, Node* /*surface*/) {}

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "game/actors/SurfaceTag.h"
 
 struct GameAssets;
 class DoorController;
@@ -20,6 +21,7 @@ class IDamageable;
 class Light;
 class Mesh;
 class MeshRenderer;
+class Node;
 
 class FxSystem final : public Component {
 public:
@@ -70,6 +72,12 @@ public:
     std::vector<Charge> charges;
     Light* blastLight = nullptr;   ///< one shared point light, off while idle
     float blastLife = 0;           ///< s the blast light stays lit
+
+    // shot effects
+    void MuzzleFlash(Node* muzzle, bool player, bool suppressed);
+    void Tracer(glm::vec3 from, glm::vec3 to, bool player);
+    void Casing(glm::vec3 pos, glm::vec3 dir);
+    void Impact(glm::vec3 p, glm::vec3 n, SurfaceKind kind, Node* surface);
 
 private:
     /// Moves, recolours and relights the shared blast light.
