@@ -14,6 +14,7 @@
 #include "game/core/Deployment.h"
 #include "game/core/Game.h"
 #include "game/core/Round.h"
+#include "game/presentation/LaserSight.h"
 
 namespace {
 Scene& SceneOf(const MapRuntime* map) {
@@ -57,6 +58,7 @@ PlayerController* Spawner::SpawnOperator(MapRuntime& map, GameAssets* assets) {
     node->SetName("Operator");
     auto* player = node->AddComponent<PlayerController>();
     player->Init(map.playerYaw);
+    LaserSight::Attach(*player, assets);
     Game::Player = player;
     return player;
 }

@@ -55,6 +55,10 @@ public:
     void ShowRevive();
     void HideRevive();
     void ShowDebrief();
+    /// The badge cells of this mission's awards: six at most, then "+n".
+    void ShowBadges(const std::vector<BadgeAward>& awards);
+    /// The credits earned, their breakdown and the rank line, from `reward`.
+    void ShowReward();
 
     // ---- events ----
     void Banner(const std::string& head, const std::string& sub, float seconds);
@@ -216,8 +220,6 @@ private:
     void TickFades(float dt);
     // screens
     void AcceptRevive();
-    void ShowBadges(const std::vector<BadgeAward>& awards);
-    void ShowReward();
 
     std::deque<HudButton> buttons;   // stable addresses for TouchControls::Buttons
     bool built = false;
