@@ -16,6 +16,9 @@
 #include "game/presentation/CameraRig.h"
 #include "game/progression/Profile.h"
 
+LaserSight::LaserSight() = default;
+LaserSight::~LaserSight() = default;
+
 void LaserSight::Init(const GameAssets* a) {
     line = GetNode().AddComponent<LineRenderer>();
     line->useWorldSpace = true;

@@ -20,6 +20,8 @@ class LaserSight final : public Component {
 public:
     static constexpr float Range = 26;   ///< m
 
+    LaserSight();
+    ~LaserSight() override;   ///< the material copies go with it
     void LateUpdate() override;
 
     /// The beam (`fxLaser`, 0.009 → 0.007 m wide) and its dot (`quadMesh` with `fxLaserDot`).
