@@ -184,8 +184,8 @@ TEST(HudGolden, DebriefOfAClearedMission) {
         if (frame == 50)
             for (HostageBrain* h : Game::Hostages) h->Secure();
     };
-    // 2.4 s after the clear the debrief opens and fades in over half a second.
-    ASSERT_EQ(RunGame("GoldenFixture", "fixture", 120, clear, shot, {"-qbclean"}), 0);
+    // 2.4 s after the clear the debrief opens, fades in and counts its reward up within a second.
+    ASSERT_EQ(RunGame("GoldenFixture", "fixture", 140, clear, shot, {"-qbclean"}), 0);
     if (!GoldenDirector::sawGpu || !std::filesystem::exists(shot)) GTEST_SKIP() << "no GL ES 3.0 context here";
     Expect(shot, "hud_debrief.png");
 }

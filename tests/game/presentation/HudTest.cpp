@@ -385,6 +385,10 @@ TEST_F(HudMission, ClearedDebriefRatesSettlesAwardsAndSaves) {
     EXPECT_EQ(r.firstClear, 300);
     EXPECT_TRUE(r.doubled);
     EXPECT_EQ(Profile::Data().credits, creditsBefore + 2 * r.total + r.rankBonus);
+    // the amount counts up from nothing while the lines come in one by one
+    EXPECT_LT(hud().rewardLines->Text().size(), hud().rewardText.size());
+    EXPECT_NE(hud().rewardValue->Text(), "+" + Hud::N(2L * r.total));
+    StepFor(1.2f);
     EXPECT_EQ(hud().rewardValue->Text(), "+" + Hud::N(2L * r.total));
     EXPECT_NE(hud().rewardLines->Text().find("FIRST CLEAR  300"), std::string::npos);
     const MissionRecord* rec = Profile::Record("fixture", 1, false);
