@@ -111,6 +111,14 @@ struct Mission {
 
 void BM_HudFrame(benchmark::State& state) {
     Mission m;
+    m.Busy(0);
+    m.Step();
+    Hud& hud = *Game::Hud;
+    if (!hud.GameplayVisible() || !hud.btnKick->Shown() || !hud.trapMarks[0]->GetNode().ActiveSelf() ||
+        !hud.spotMarks[0]->GetNode().ActiveSelf()) {
+        state.SkipWithError("the HUD is not fully busy");
+        return;
+    }
     UiBatcher batcher;
     int frame = 0;
     size_t calls = 0, vertices = 0;
