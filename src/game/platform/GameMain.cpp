@@ -13,6 +13,7 @@
 #include "game/core/GameBootstrap.h"
 #include "game/core/MissionStats.h"
 #include "game/core/Round.h"
+#include "game/core/SceneFlow.h"
 #include "game/core/Trace.h"
 #include "game/world/HouseBehaviours.h"
 #include "game/world/HouseLoader.h"
@@ -79,6 +80,7 @@ developer views:
                       flat light (for checking a house's layout)
 
 replays:
+  --deploy            start a mission scene already deployed, as arriving from the lobby
   --round-seed N      every round rolled takes the seed N
   --trace FILE        write the mission's events to FILE, one JSON object a line
 )";
@@ -90,7 +92,7 @@ AppConfig GameMain::Config() {
     config.title = "Quellbrook";
     config.defaultScene = "Start";
     config.helpExtra = LaunchSwitchHelp();
-    config.flags = {"--overview", "--round-seed", "--trace"};
+    config.flags = {"--overview", "--round-seed", "--trace", "--deploy"};
     config.onShutdown = [] { Trace::Close(); };
     config.onStart = [] {
         SceneManager::AddLoader([](const std::string& name, SceneBuild& build) {
@@ -100,6 +102,8 @@ AppConfig GameMain::Config() {
         });
         HouseLoader::Register();
         StartReplaySwitches();
+        // a mission scene starts deployed, as when arriving from the lobby
+        if (CommandLine::Has("--deploy")) SceneFlow::FromLobby = true;
         // Without a bootstrap the loader shows the house from above under flat light.
         if (CommandLine::Has("--overview")) return;
         HouseBehaviours::SetBootstrap("GameBootstrap", [](Node& node, Camera& camera) {
