@@ -4,6 +4,7 @@
 
 #include "engine/scene/Resources.h"
 #include "game/assets/SoundBank.h"
+#include "game/assets/SpriteArt.h"
 #include "game/progression/Loc.h"
 
 namespace {
@@ -30,6 +31,7 @@ void RegisterOnce() {
         record->fontChineseTC = fonts.chineseTraditional;
         record->fontThai = fonts.thai;
         SoundBanks::Fill(*record);
+        SpriteArt::Fill(*record);   // the sprites, drawn into the runtime atlas
         for (auto& build : Builders()) build(*record);
         return record;
     });
