@@ -323,7 +323,9 @@ void PlayerController::FireShot() {
         if (!Ballistics::Fire(GetScene(), eye, muzzle, dir, damage, true, hit)) continue;
         ++hits;
         IDamageable* target = Ballistics::TargetOf(hit.collider);
-        if (target && !target->Alive()) ++kills;
+        bool kill = target && !target->Alive();
+        if (kill) ++kills;
+        if (Game::Hud) Game::Hud->HitMarker(hit.point, kill);
     }
     if (hits > 0) ShotsHit += 1;
 
