@@ -4,6 +4,7 @@
 
 #include "ActorFixture.h"
 #include "engine/core/Smoothing.h"
+#include "engine/render/Light.h"
 #include "game/presentation/CameraRig.h"
 
 namespace {
@@ -219,4 +220,35 @@ TEST_F(PlayerTest, NextKindSkipsFragsUnlessAsked) {
     EXPECT_EQ(op->NextKind(ThrowKind::Flash, true), ThrowKind::Frag);
     op->throwables = {0, 0, 0};
     EXPECT_EQ(op->NextKind(ThrowKind::Smoke, true), ThrowKind::Smoke);
+}
+
+TEST_F(PlayerTest, FootstepNoiseGrowsWithTheActualSpeed) {
+    struct Case {
+        float stick, radius;
+    };
+    for (auto [stick, radius] : {Case{0.5f, 1.4f}, {0.93f, 1.4f + 4.8f * (1.2f + 0.08f / 0.15f * 0.55f - 0.75f)},
+                                 {1.0f, 6.2f}}) {
+        op->velocity = glm::vec3(0);
+        hub->Move = {0, stick};
+        StepFor(1.0f);
+        EXPECT_NEAR(op->stepNoiseRadius, radius, 0.02f) << stick;
+    }
+    // against a wall the body stands still, and so does its noise, whatever the stick says
+    Wall(op->Position() + CameraRig::FixedForwardFlat() * 0.5f, {3, 2, 0.2f}, SurfaceKind::Plaster);
+    Node& wall = *scene.FindNode("Wall");
+    wall.SetRotation(glm::angleAxis(glm::radians(-33.0f), glm::vec3(0, 1, 0)));
+    StepFor(1.0f);
+    EXPECT_NEAR(op->stepNoiseRadius, 1.4f, 1e-4f);
+}
+
+TEST_F(PlayerTest, TheWeaponLightDimsAgainstANearWallAndTheEyeStaysOutOfIt) {
+    Light* light = scene.CreateNode("Flashlight")->AddComponent<Light>();
+    op->flashlight = light;
+    StepFor(1.0f);
+    EXPECT_NEAR(light->intensity, PlayerController::FlashlightPower, 0.01f);
+    EXPECT_NEAR(op->EyePos().z, 0.22f, 1e-4f);
+    Wall({0, 1, 0.35f}, {3, 3, 0.2f}, SurfaceKind::Plaster);   // its face at 0.25 m
+    StepFor(1.0f);
+    EXPECT_NEAR(light->intensity, 0.16f * PlayerController::FlashlightPower, 0.05f);
+    EXPECT_NEAR(op->EyePos().z, 0.15f, 1e-3f);
 }
