@@ -1,6 +1,9 @@
 #include <glm/geometric.hpp>
 
 #include "InputFixture.h"
+#include "engine/render/Camera.h"
+#include "game/actors/PlayerController.h"
+#include "game/presentation/CameraRig.h"
 
 using T = InputEvent::Type;
 
@@ -93,5 +96,42 @@ TEST_F(InputHubTest, AGamepadMovesAimsFiresAndPresses) {
     EXPECT_FALSE(hub->ThrowAimed);
     Step();
     EXPECT_FALSE(hub->ThrowPressed) << "a held trigger throws once";
+    EXPECT_TRUE(hub->Fire);
+}
+
+TEST_F(InputHubTest, TheMouseAimsFromTheOperatorWhileItMovesOrTheButtonIsHeld) {
+    Camera* cam = scene.CreateNode("Main Camera")->AddComponent<Camera>();
+    CameraRig* rig = cam->GetNode().AddComponent<CameraRig>();
+    rig->Init(cam);
+    rig->MenuMode = false;
+    rig->MenuBlend = 0;
+    Game::Cam = rig;
+    Game::Player = scene.CreateNode("Operator")->AddComponent<PlayerController>();
+    Step();
+    auto origin = rig->WorldToScreen({0, 1, 0});
+    ASSERT_TRUE(origin.has_value());
+
+    InputEvent move;
+    move.type = T::MouseMove;
+    move.position = *origin + glm::vec2(0, 100);
+    Input::Push(move);
+    Step();
+    EXPECT_FALSE(hub->AimActive) << "the first reading only seeds the pointer";
+    move.position = *origin + glm::vec2(0, 200);
+    Input::Push(move);
+    Step();
+    // the pointer moves with the camera's own glide; what counts is where it lies now
+    EXPECT_TRUE(hub->AimActive);
+    EXPECT_GT(hub->Aim.y, 0.95f);
+    EXPECT_NEAR(hub->AimStrength, 200 / (0.35f * 1080), 0.05f);
+    EXPECT_FALSE(hub->Fire);
+    // a still pointer stops aiming after 2 s, unless the button is held
+    StepFor(2.1f);
+    EXPECT_FALSE(hub->AimActive);
+    InputEvent down = move;
+    down.type = T::MouseDown;
+    Input::Push(down);
+    Step();
+    EXPECT_TRUE(hub->AimActive);
     EXPECT_TRUE(hub->Fire);
 }
