@@ -67,8 +67,13 @@ TEST_F(PlayerTest, AssistPullsOnlyWithinSeventeenDegreesAndItsRange) {
         float bearing, distance;
         bool pulled;
     };
-    for (auto [bearing, distance, pulled] : {Case{10, 5, true}, {-16.9f, 5, true}, {17.5f, 5, false}, {10, 0.35f, false},
-                                             {10, 0.45f, true}, {10, 15.9f, true}, {10, 16.5f, false}}) {
+    for (auto [bearing, distance, pulled] : {Case{10, 5, true},
+                                             {-16.9f, 5, true},
+                                             {17.5f, 5, false},
+                                             {10, 0.35f, false},
+                                             {10, 0.45f, true},
+                                             {10, 15.9f, true},
+                                             {10, 16.5f, false}}) {
         Game::Enemies.clear();
         EnemyBrain* e = Hostile(FromYaw(bearing) * distance);
         float yaw = op->ApplyAssist(0);
@@ -168,7 +173,7 @@ TEST_F(PlayerTest, ShotsKillHostilesThroughTheirDamagePath) {
     StepFor(0.5f);
     EXPECT_FALSE(e->Alive());
     EXPECT_EQ(e->state, EnemyBrain::State::Dead);
-    EXPECT_GE(op->ShotsHit, 3);   // 38 per round against 100 health
+    EXPECT_GE(op->ShotsHit, 3);                // 38 per round against 100 health
     EXPECT_GT(op->ShotsFired, op->ShotsHit);   // later rounds strike the dead body as a surface
 }
 
@@ -226,8 +231,8 @@ TEST_F(PlayerTest, FootstepNoiseGrowsWithTheActualSpeed) {
     struct Case {
         float stick, radius;
     };
-    for (auto [stick, radius] : {Case{0.5f, 1.4f}, {0.93f, 1.4f + 4.8f * (1.2f + 0.08f / 0.15f * 0.55f - 0.75f)},
-                                 {1.0f, 6.2f}}) {
+    for (auto [stick, radius] :
+         {Case{0.5f, 1.4f}, {0.93f, 1.4f + 4.8f * (1.2f + 0.08f / 0.15f * 0.55f - 0.75f)}, {1.0f, 6.2f}}) {
         op->velocity = glm::vec3(0);
         hub->Move = {0, stick};
         StepFor(1.0f);

@@ -46,7 +46,9 @@ TEST_F(CameraRigTest, TheDistanceFollowsTheScreenShape) {
         int w, h;
         float distance;
     };
-    for (auto [w, h, distance] : {Case{1920, 1080, 19 * 1.06875f}, {1440, 1080, 19 * 1.425f}, {2520, 1080, 19 * 0.86f},
+    for (auto [w, h, distance] : {Case{1920, 1080, 19 * 1.06875f},
+                                  {1440, 1080, 19 * 1.425f},
+                                  {2520, 1080, 19 * 0.86f},
                                   {1080, 1080, 19 * 1.45f}}) {
         Screen::width = w, Screen::height = h;
         rig->ApplyAspect();

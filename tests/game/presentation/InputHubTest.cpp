@@ -42,9 +42,12 @@ TEST_F(InputHubTest, KeysRaiseTheirOneFramePresses) {
         ::Key key;
         bool InputHub::*flag;
     };
-    for (auto [key, flag] : {Case{::Key::R, &InputHub::ReloadPressed}, {::Key::E, &InputHub::UsePressed},
-                             {::Key::F, &InputHub::KickPressed}, {::Key::Q, &InputHub::ShoutPressed},
-                             {::Key::B, &InputHub::BreachPressed}, {::Key::C, &InputHub::PeekPressed},
+    for (auto [key, flag] : {Case{::Key::R, &InputHub::ReloadPressed},
+                             {::Key::E, &InputHub::UsePressed},
+                             {::Key::F, &InputHub::KickPressed},
+                             {::Key::Q, &InputHub::ShoutPressed},
+                             {::Key::B, &InputHub::BreachPressed},
+                             {::Key::C, &InputHub::PeekPressed},
                              {::Key::Escape, &InputHub::PausePressed}}) {
         Key(key, true);
         Step();
