@@ -4,6 +4,7 @@
 
 #include "engine/scene/Resources.h"
 #include "game/assets/PostLook.h"
+#include "game/assets/SoundBank.h"
 #include "game/assets/SpriteArt.h"
 #include "game/progression/Loc.h"
 
@@ -30,6 +31,7 @@ void RegisterOnce() {
         record->fontChineseSC = fonts.chineseSimplified;
         record->fontChineseTC = fonts.chineseTraditional;
         record->fontThai = fonts.thai;
+        SoundBanks::Fill(*record);
         SpriteArt::Fill(*record);   // the sprites, drawn into the runtime atlas
         record->postProfile = PostLook::Profile();
         for (auto& build : Builders()) build(*record);
