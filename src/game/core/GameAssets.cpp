@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/render/Shader.h"
 #include "engine/scene/Resources.h"
 #include "game/progression/Loc.h"
 
@@ -28,6 +29,8 @@ void RegisterOnce() {
         record->fontChineseSC = fonts.chineseSimplified;
         record->fontChineseTC = fonts.chineseTraditional;
         record->fontThai = fonts.thai;
+        record->visionFan = Shader::Find("visionFan");
+        record->visionBlend = Shader::Find("visionBlend");
         for (auto& build : Builders()) build(*record);
         return record;
     });
