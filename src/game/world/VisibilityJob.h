@@ -47,6 +47,9 @@ struct VisibilityJob {
 private:
     bool Candidate(const glm::vec4& s) const;
     float Smoked(glm::vec2 dir, float t) const;
+    /// The box around every smoke cell, for Run to leave out the rays that miss it.
+    void SmokeBounds();
+    float SmokedInBox(glm::vec2 dir, float t) const;
 
     // work arrays of Run, kept between runs
     struct Near {
@@ -55,13 +58,17 @@ private:
     };
     std::vector<Near> nearList;       ///< candidates by distance
     std::vector<float> corners;       ///< corner angles, sorted
+    std::vector<glm::vec2> cornerDirs;
     std::vector<int> always;          ///< segments so near the eye that every ray tests them
-    std::vector<float> alwaysDist;
+    std::vector<int> order;           ///< candidates by distance, as indices into nearList
     std::vector<int> bucketStart;     ///< B + 1 offsets into bucketSegs
     std::vector<int> bucketSegs;      ///< per bucket, its segments nearest first
     std::vector<float> bucketDist;    ///< their distances
     std::vector<int> bucketFill;
     std::vector<int> spanLo, spanHi;  ///< per near-list entry, its first and last bucket (unwrapped)
+    std::vector<float> uniformAngles;
     std::vector<glm::vec2> uniformDirs;
+    bool smokeBox = false;
+    glm::vec2 boxMin{0}, boxMax{0};
     int uniformFor = -1;
 };
