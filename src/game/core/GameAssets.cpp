@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/render/Shader.h"
 #include "engine/scene/Resources.h"
 #include "game/assets/PostLook.h"
 #include "game/assets/SoundBank.h"
@@ -34,6 +35,8 @@ void RegisterOnce() {
         SoundBanks::Fill(*record);
         SpriteArt::Fill(*record);   // the sprites, drawn into the runtime atlas
         record->postProfile = PostLook::Profile();
+        record->visionFan = Shader::Find("visionFan");
+        record->visionBlend = Shader::Find("visionBlend");
         for (auto& build : Builders()) build(*record);
         return record;
     });
