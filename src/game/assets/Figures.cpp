@@ -57,14 +57,14 @@ void Arms(F& f, Color32 upper, Color32 fore, Color32 hand, float thick = 1, int 
     for (const Side& side : Sides) {
         f.On(side.arm).Paint(upper, upperSlot);
         f.Box({0.01f * side.s, -0.035f, 0}, glm::vec3(0.13f, 0.12f, 0.13f) * thick, 0.035f);
-        f.Box({0, -0.16f, 0}, glm::vec3(0.105f * thick, 0.25f, 0.11f * thick), 0.025f);
+        f.Box({0, -0.17f, 0}, glm::vec3(0.105f * thick, 0.27f, 0.11f * thick), 0.025f);
         f.On(side.fore)
             .Paint(fore, foreSlot)
             .Box({0, -0.12f, 0}, glm::vec3(0.09f * thick, 0.25f, 0.095f * thick), 0.02f);
         f.On(side.hand).Paint(hand, handSlot);
-        f.Box({0, -0.045f, 0.005f}, {0.045f, 0.1f, 0.09f}, 0.012f);                   // palm
-        f.Box({0, -0.125f, 0.012f}, {0.036f, 0.075f, 0.08f}, 0.01f, {-12, 0, 0});     // fingers
-        f.Box({-0.018f * side.s, -0.04f, 0.055f}, {0.026f, 0.06f, 0.028f}, 0.008f);   // thumb
+        f.Box({0, -0.04f, 0.005f}, {0.04f, 0.085f, 0.08f}, 0.01f);                    // palm
+        f.Box({0, -0.1f, 0.02f}, {0.032f, 0.06f, 0.07f}, 0.008f, {-30, 0, 0});        // fingers
+        f.Box({-0.016f * side.s, -0.035f, 0.05f}, {0.024f, 0.05f, 0.026f}, 0.007f);   // thumb
     }
 }
 
@@ -132,7 +132,7 @@ Figures::Built BuildOperator() {
     Arms(f, p[Uniform], p[Uniform], p[Gear], 1, Uniform, Uniform, Gear);
     for (const Side& side : Sides) {
         f.On(side.arm).Paint(p[Accent], Accent).Box({0.06f * side.s, -0.08f, 0}, {0.012f, 0.065f, 0.07f}, 0.003f);
-        f.On(side.fore).Paint(p[Collar], Collar).Box({0, -0.22f, 0}, {0.098f, 0.04f, 0.102f}, 0.01f);   // cuff
+        f.On(side.fore).Paint(p[Collar], Collar).Box({0, -0.235f, 0}, {0.098f, 0.04f, 0.102f}, 0.01f);   // cuff
     }
     // belt, dump pouch, drop holster
     f.On(F::Hips).Paint(p[Belt], Belt).Box({0, 0.055f, 0}, {0.36f, 0.065f, 0.24f}, 0.015f);
@@ -282,8 +282,8 @@ Figures::Built BuildTracksuit() {
     Legs(f, suit, suit, 1.0f);
     for (const Side& side : Sides) {
         f.Paint(stripe);
-        f.On(side.arm).Box({0.054f * side.s, -0.14f, 0}, {0.01f, 0.26f, 0.025f}, 0.002f);
-        f.On(side.fore).Box({0.047f * side.s, -0.12f, 0}, {0.01f, 0.24f, 0.022f}, 0.002f);
+        f.On(side.arm).Box({0.054f * side.s, -0.15f, 0}, {0.01f, 0.28f, 0.025f}, 0.002f);
+        f.On(side.fore).Box({0.047f * side.s, -0.13f, 0}, {0.01f, 0.26f, 0.022f}, 0.002f);
         f.On(side.thigh).Box({0.086f * side.s, -0.2f, 0}, {0.01f, 0.42f, 0.025f}, 0.002f);
         f.On(side.shin).Box({0.066f * side.s, -0.19f, 0}, {0.01f, 0.38f, 0.022f}, 0.002f);
     }
