@@ -7,6 +7,7 @@
 #include "game/assets/PostLook.h"
 #include "game/assets/SoundBank.h"
 #include "game/assets/SpriteArt.h"
+#include "game/assets/CharacterAssets.h"
 #include "game/progression/Loc.h"
 
 namespace {
@@ -37,6 +38,7 @@ void RegisterOnce() {
         record->postProfile = PostLook::Profile();
         record->visionFan = Shader::Find("visionFan");
         record->visionBlend = Shader::Find("visionBlend");
+        CharacterAssets::Build(*record);   // figures and guns
         for (auto& build : Builders()) build(*record);
         return record;
     });
