@@ -14,9 +14,11 @@
 #include "game/core/Game.h"
 #include "game/core/GameAssets.h"
 #include "game/core/GameFlow.h"
+#include "game/core/MissionStats.h"
 #include "game/core/Round.h"
 #include "game/core/SceneFlow.h"
 #include "game/core/Settings.h"
+#include "game/core/Trace.h"
 #include "game/presentation/AudioDirector.h"
 #include "game/presentation/BadgeView.h"
 #include "game/presentation/Hud.h"
@@ -396,8 +398,26 @@ void Hud::ShowDebrief() {
         s.hostagesLost = flow ? flow->HostagesLost() : 0;
         s.difficulty = o.difficulty;
         s.rating = rating;
-        ShowBadges(Badges::Award(s));
+        std::vector<BadgeAward> awards = Badges::Award(s);
+        ShowBadges(awards);
         Profile::Save();
+
+        // what the run reports: --stats' mission object and the event trace
+        int64_t credits = (reward.doubled ? 2 * int64_t{reward.total} : reward.total) + reward.rankBonus;
+        MissionStats::Snapshot& stats = MissionStats::Last();
+        MissionStats::Take(stats);
+        stats.rating = rating;
+        stats.credits = credits;
+        stats.experience = reward.total;
+        Trace::Event("debrief")
+            .Add("cleared", cleared)
+            .Add("rating", rating)
+            .Add("total", reward.total)
+            .Add("credits", credits)
+            .Add("xp", reward.total)
+            .Add("rank_before", reward.rankBefore)
+            .Add("rank_after", reward.rankAfter)
+            .Add("badges", static_cast<int>(awards.size()));
     }
     std::string bonusName = round ? round->BonusName(Game::Map) : std::string();
     rewardText = RewardLines(reward, round, bonusMet, bonusName);

@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/MissionFixture.h"
+#include "game/core/MissionStats.h"
 #include "game/core/Settings.h"
 #include "game/presentation/CameraRig.h"
 #include "game/presentation/PlanGraphic.h"
@@ -391,6 +392,12 @@ TEST_F(HudMission, ClearedDebriefRatesSettlesAwardsAndSaves) {
     StepFor(1.2f);
     EXPECT_EQ(hud().rewardValue->Text(), "+" + Hud::N(2L * r.total));
     EXPECT_NE(hud().rewardLines->Text().find("FIRST CLEAR  300"), std::string::npos);
+    // --stats reports what was paid
+    const MissionStats::Snapshot& stats = MissionStats::Last();
+    EXPECT_EQ(stats.rating, 3);
+    EXPECT_EQ(stats.credits, 2L * r.total + r.rankBonus);
+    EXPECT_EQ(stats.experience, r.total);
+    EXPECT_EQ(stats.result, "Cleared");
     const MissionRecord* rec = Profile::Record("fixture", 1, false);
     ASSERT_NE(rec, nullptr);
     EXPECT_EQ(rec->bestRating, 3);
