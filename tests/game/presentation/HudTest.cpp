@@ -437,3 +437,28 @@ TEST_F(HudMission, SevenBadgesShowSixCellsAndMore) {
     EXPECT_EQ(row.ChildCount(), 0u);
     EXPECT_FALSE(hud().badgeHead->GetNode().ActiveSelf());
 }
+
+TEST_F(HudMission, HostageClockBeatsInSizeAsWellAsColourInItsLastTwentySeconds) {
+    Settings::SetDifficulty(2);
+    UseRound(Situation::HostageClock);
+    Play();
+    flow().OnShotsFired();
+    Step();
+    ASSERT_GT(flow().HostageClock(), 20);
+    EXPECT_EQ(hud().roundText->Text().rfind("HOSTAGE ", 0), 0u);
+    EXPECT_EQ(hud().roundText->color, Ui::Danger);
+    EXPECT_EQ(hud().roundText->GetNode().LocalScale().x, 1);
+    StepFor(flow().HostageClock() - 19, 0.25f);
+    ASSERT_LT(flow().HostageClock(), 20);
+    float lo = 2, hi = 0;
+    bool sawInk = false, sawDanger = false;
+    for (int i = 0; i < 30; ++i) {
+        Step(0.05f);
+        float s = hud().roundText->GetNode().LocalScale().x;
+        lo = std::min(lo, s), hi = std::max(hi, s);
+        sawInk |= hud().roundText->color == Ui::Ink;
+        sawDanger |= hud().roundText->color == Ui::Danger;
+    }
+    EXPECT_TRUE(sawInk && sawDanger);
+    EXPECT_GT(hi - lo, 0.1f);
+}
