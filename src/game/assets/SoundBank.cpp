@@ -95,12 +95,24 @@ float Loudness(const Buffer& b) {
     return loudest;
 }
 
+/// Rounds off peaks above `knee` so that nothing passes `ceiling` (a transient keeps its bite,
+/// the body its level).
+void SoftLimit(Buffer& b, float knee, float ceiling) {
+    float room = ceiling - knee;
+    for (float& v : b.Samples()) {
+        float a = std::fabs(v);
+        if (a > knee) v = std::copysign(knee + room * std::tanh((a - knee) / room), v);
+    }
+}
+
 /// Levels a one-shot to its family's loudness with a ceiling on its peak, and makes its ends clean.
 void Finish(Buffer& b, float loudness, float fadeOut = 0.012f, float ceiling = 0.97f) {
     ApplyFilter(b, {.type = FilterType::HighPass, .frequency = 28});
-    float level = Loudness(b);
-    if (level > 1e-9f) Gain(b, loudness / level);
-    if (b.Peak() > ceiling) Normalize(b, ceiling);
+    for (int pass = 0; pass < 2; ++pass) {   // limiting lowers the loudness a little: level again
+        float level = Loudness(b);
+        if (level > 1e-9f) Gain(b, loudness / level);
+        SoftLimit(b, 0.75f * ceiling, ceiling);
+    }
     FadeIn(b, 0.0015f);
     FadeOut(b, std::min(fadeOut, b.Seconds() * 0.3f));
 }
@@ -726,13 +738,15 @@ Buffer Shout(Rng& rng, int v) {
 // ---------------------------------------------------------------------------------------------
 // loops
 
-/// The steady period of a pattern: rendered over two periods, the second (which holds the tails
-/// of the first) is the loop, so it joins its own start seamlessly.
-Buffer Period(const Buffer& twice) {
-    int half = twice.Frames() / 2;
-    Buffer out(static_cast<float>(half) / twice.Rate(), twice.Rate(), twice.Channels());
-    for (int i = 0; i < half; ++i)
-        for (int c = 0; c < twice.Channels(); ++c) out.At(i, c) = twice.At(half + i, c);
+/// The steady period of a pattern rendered from 0 to two periods and a cross-fade: the second
+/// period (which holds the tails of the first) and the cross-fade after it, blended into its
+/// start, so that it joins its own beginning without a seam.
+Buffer Period(const Buffer& rendered, float period, float crossfade) {
+    int from = rendered.FrameAt(period), frames = rendered.FrameAt(2 * period + crossfade) - from;
+    Buffer out(static_cast<float>(frames) / rendered.Rate(), rendered.Rate(), rendered.Channels());
+    for (int i = 0; i < out.Frames(); ++i)
+        for (int c = 0; c < rendered.Channels(); ++c) out.At(i, c) = rendered.At(from + i, c);
+    MakeLoopable(out, crossfade);
     return out;
 }
 
@@ -753,16 +767,16 @@ Buffer AmbienceLoop(Rng& rng) {
     AddTone(b, {.frequency = 50, .amplitude = 0.02f});
     AddTone(b, {.frequency = 100, .amplitude = 0.012f});
     AddTone(b, {.frequency = 150, .amplitude = 0.006f});
-    MakeLoopable(b, 1.0f);
     ApplyFilter(b, {.type = FilterType::HighPass, .frequency = 25});
+    MakeLoopable(b, 1.0f);
     Normalize(b, 0.5f);
     return b;
 }
 
 Buffer TensionLoop(Rng& rng) {
     // A low drone over a heartbeat pulse, 8 s (16 beats at 120 a minute).
-    const float period = 8, beat = 0.5f;
-    Buffer b(2 * period, kRate, 2);
+    const float period = 8, beat = 0.5f, fade = 0.1f;
+    Buffer b(2 * period + fade, kRate, 2);
     for (float hz : {55.0f, 82.41f, 110.0f})
         AddTone(b, {.wave = Wave::Saw, .frequency = hz, .amplitude = 0.12f, .vibratoHz = 1.0f / period * 2,
                     .vibratoCents = 6});
@@ -772,7 +786,7 @@ Buffer TensionLoop(Rng& rng) {
         float g = static_cast<float>(0.7 + 0.3 * std::sin(kTwoPi * t * 2 / period));
         for (int c = 0; c < 2; ++c) b.At(i, c) *= g;
     }
-    for (int k = 0; k < static_cast<int>(2 * period / beat); ++k) {
+    for (int k = 0; k * beat < 2 * period + fade; ++k) {
         float at = k * beat;
         Buffer lub(0.3f, kRate, 2);
         AddTone(lub, {.frequency = 62, .endFrequency = 42, .amplitude = 0.7f});
@@ -787,7 +801,7 @@ Buffer TensionLoop(Rng& rng) {
             Mix(b, tick, at + beat / 2, 1, k % 8 == 2 ? -0.5f : 0.5f);
         }
     }
-    Buffer loop = Period(b);
+    Buffer loop = Period(b, period, fade);
     Normalize(loop, 0.6f);
     return loop;
 }
@@ -810,11 +824,11 @@ Buffer RingLoop(Rng& rng) {
 Buffer MusicLoop(Rng& rng) {
     // A radio left playing: a slow groove, bass, chords and a soft kit, 8 s (4 bars at 120),
     // through a small speaker. Mono: it plays from a point in the house.
-    const float period = 8, beat = 0.5f;
-    Buffer b(2 * period);
+    const float period = 8, beat = 0.5f, fade = 0.1f;
+    Buffer b(2 * period + fade);
     const float roots[4] = {110.0f, 87.31f, 130.81f, 98.0f};   // A, F, C, G
-    for (int rep = 0; rep < 2; ++rep)
-        for (int bar = 0; bar < 4; ++bar) {
+    for (int rep = 0; rep < 3; ++rep)
+        for (int bar = 0; bar < (rep < 2 ? 4 : 1); ++bar) {
             float at = rep * period + bar * 4 * beat;
             float root = roots[bar];
             for (int k = 0; k < 4; ++k) {   // bass on every beat, an octave jump on the off-beat
@@ -848,8 +862,8 @@ Buffer MusicLoop(Rng& rng) {
                 }
             }
         }
-    Buffer loop = Period(b);
-    Radio(loop, 1.6f);
+    Radio(b, 1.6f);
+    Buffer loop = Period(b, period, fade);
     Normalize(loop, 0.6f);
     return loop;
 }
