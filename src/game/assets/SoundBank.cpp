@@ -21,9 +21,42 @@ using namespace Synth;
 namespace {
 constexpr double kTwoPi = 6.283185307179586;
 constexpr int kRate = kDefaultRate;
+constexpr int kLoopRate = kDefaultRate / 2;   // loops hold nothing above 10 kHz
 
 // ---------------------------------------------------------------------------------------------
 // building blocks
+
+/// sin(2π·phase) for a phase in [0, 1), from a table (cheap enough for every sample of a loop).
+double TableSine(double phase) {
+    static const std::vector<float> table = [] {
+        std::vector<float> v(4097);
+        for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<float>(std::sin(kTwoPi * static_cast<double>(i) / 4096));
+        return v;
+    }();
+    double x = phase * 4096;
+    auto i = std::min<size_t>(static_cast<size_t>(x), 4095);
+    double f = x - static_cast<double>(i);
+    return table[i] + (table[i + 1] - table[i]) * f;
+}
+
+/// Multiplies `length` s from `start` by a rise over `attack` and the envelope's fall over
+/// the rest (the same shape as Envelope with `curve`), computed by recurrence.
+void ApplyFall(Buffer& b, float start, float length, float attack, float curve) {
+    int begin = b.FrameAt(start), end = b.FrameAt(start + length);
+    int rise = std::max(1, b.FrameAt(start + attack) - begin), fall = std::max(1, end - begin - rise);
+    double c = std::max(1e-3, static_cast<double>(curve)), top = std::exp(c) - 1;
+    double e = std::exp(c), k = std::exp(-c / fall);   // e^(c·x) with x falling from 1 to 0
+    for (int i = begin; i < end; ++i) {
+        double g;
+        if (i - begin < rise) {
+            g = static_cast<double>(i - begin) / rise;
+        } else {
+            g = (e - 1) / top;
+            e *= k;
+        }
+        for (int ch = 0; ch < b.Channels(); ++ch) b.At(i, ch) *= static_cast<float>(g);
+    }
+}
 
 /// A band of noise under an exponential fall, added into `into` at `at` s.
 struct Burst {
@@ -36,18 +69,64 @@ struct Burst {
     float curve = 5;
 };
 void AddBurst(Buffer& into, Rng& rng, const Burst& s) {
-    Buffer b(s.length);
+    Buffer b(s.length, into.Rate());
     AddNoise(b, {.color = s.color, .amplitude = 1}, rng);
     ApplyFilter(b, {.type = s.type, .frequency = s.hz, .endFrequency = s.endHz, .q = s.q});
-    ApplyEnvelope(b, {.attack = s.attack, .decay = std::max(0.001f, s.length - s.attack), .curve = s.curve});
+    ApplyFall(b, 0, b.Seconds(), s.attack, s.curve);
     Mix(into, b, s.at, s.amplitude);
 }
 
-/// A falling sine (a thump or a boom), gliding from `hz` to `endHz`.
+/// A steady tone (no glide), as AddTone but cheaper for long loops: a table sine, a
+/// band-limited saw and a plain triangle, with vibrato from a rotating phasor.
+void AddSteady(Buffer& into, const Tone& t) {
+    int begin = into.FrameAt(t.start), end = t.length < 0 ? into.Frames() : into.FrameAt(t.start + t.length);
+    const double rate = into.Rate();
+    double depth = t.vibratoCents != 0 ? std::pow(2.0, t.vibratoCents / 1200.0) - 1 : 0;
+    double lc = std::cos(kTwoPi * t.vibratoHz / rate), ls = std::sin(kTwoPi * t.vibratoHz / rate), lx = 1, ly = 0;
+    double phase = t.phase - std::floor(t.phase);
+    for (int i = begin; i < end; ++i) {
+        double dt = std::clamp(t.frequency * (1 + depth * ly) / rate, 0.0, 0.5);
+        double v = 0;
+        switch (t.wave) {
+        case Wave::Sine: v = TableSine(phase); break;
+        case Wave::Triangle: v = 1.0 - 4.0 * std::fabs(phase - 0.5); break;
+        case Wave::Saw:
+        case Wave::Square: {   // the saw's step smoothed over one sample either side (polyBLEP)
+            v = 2.0 * phase - 1.0;
+            if (phase < dt) {
+                double x = phase / dt;
+                v -= x + x - x * x - 1.0;
+            } else if (phase > 1.0 - dt) {
+                double x = (phase - 1.0) / dt;
+                v -= x * x + x + x + 1.0;
+            }
+            if (t.wave == Wave::Square) v = v > 0 ? 1 : -1;
+            break;
+        }
+        }
+        float out = static_cast<float>(t.amplitude * v);
+        for (int c = 0; c < into.Channels(); ++c) into.At(i, c) += out;
+        phase += dt;
+        phase -= std::floor(phase);
+        double nx = lx * lc - ly * ls;
+        ly = lx * ls + ly * lc;
+        lx = nx;
+    }
+}
+
+/// A falling sine (a thump or a boom), gliding evenly in pitch from `hz` to `endHz`.
 void AddThump(Buffer& into, float at, float length, float hz, float endHz, float amplitude, float curve = 5) {
-    Buffer b(length);
-    AddTone(b, {.frequency = hz, .endFrequency = endHz, .amplitude = 1});
-    ApplyEnvelope(b, {.attack = 0.0015f, .decay = length - 0.0015f, .curve = curve});
+    Buffer b(length, into.Rate());
+    int n = b.Frames();
+    double f = static_cast<double>(hz) / into.Rate();
+    double glide = n > 1 ? std::pow(static_cast<double>(endHz) / hz, 1.0 / (n - 1)) : 1.0, phase = 0;
+    for (int i = 0; i < n; ++i) {
+        b.At(i) = static_cast<float>(TableSine(phase));
+        phase += f;
+        phase -= std::floor(phase);
+        f *= glide;
+    }
+    ApplyFall(b, 0, b.Seconds(), 0.0015f, curve);
     Mix(into, b, at, amplitude);
 }
 
@@ -64,12 +143,16 @@ void AddModes(Buffer& into, Rng& rng, float at, std::initializer_list<Mode> mode
         double phase = rng.NextDouble();
         int n = std::min(into.Frames() - begin, static_cast<int>(m.decay * 7 * kRate));
         double fall = std::exp(-1.0 / (m.decay * kRate));
-        double level = m.amplitude * gain, w = kTwoPi * hz / kRate;
-        double attack = 0.0008 * kRate;
+        double w = kTwoPi * hz / kRate, attack = 0.0008 * kRate;
+        // A decaying phasor: each sample turns it by w and shrinks it by `fall`.
+        double re = std::cos(kTwoPi * phase) * m.amplitude * gain, im = std::sin(kTwoPi * phase) * m.amplitude * gain;
+        const double c = std::cos(w) * fall, s = std::sin(w) * fall;
         for (int i = 0; i < n; ++i) {
-            float v = static_cast<float>(level * std::sin(w * i + kTwoPi * phase) * std::min(1.0, i / attack));
-            for (int c = 0; c < into.Channels(); ++c) into.At(begin + i, c) += v;
-            level *= fall;
+            float v = static_cast<float>(im * std::min(1.0, i / attack));
+            for (int ch = 0; ch < into.Channels(); ++ch) into.At(begin + i, ch) += v;
+            double r = re * c - im * s;
+            im = re * s + im * c;
+            re = r;
         }
     }
 }
@@ -159,7 +242,7 @@ void Speak(Buffer& into, Rng& rng, const Syllable& s) {
         phase += f * (1 + wobble) / kRate;
         phase -= std::floor(phase);
         // A pulse that opens slowly and closes fast, like the glottis, plus breath.
-        double pulse = phase < 0.7 ? std::sin(M_PI * phase / 0.7) : 0.0;
+        double pulse = phase < 0.7 ? TableSine(phase / 1.4) : 0.0;
         pulse = pulse * pulse - 0.35;
         double src = pulse * (1 + s.rasp * (2 * rng.NextDouble() - 1)) + s.breath * (2 * rng.NextDouble() - 1);
         double out = 0;
@@ -447,10 +530,10 @@ Buffer Step(Rng& rng, int v, SoundId floor) {
     float toe = 0.045f + 0.01f * v;
     switch (floor) {
     case SoundId::StepWood:   // a hollow board that answers, and a faint creak on some steps
-        AddThump(b, 0, 0.08f, 120 * j, 80, 0.9f);
-        AddModes(b, rng, 0, {{210 * j, 0.05f, 0.6f}, {470 * j, 0.03f, 0.35f}, {1080 * j, 0.015f, 0.15f}});
+        AddThump(b, 0, 0.07f, 120 * j, 80, 0.9f);
+        AddModes(b, rng, 0, {{210 * j, 0.028f, 0.6f}, {470 * j, 0.018f, 0.35f}, {1080 * j, 0.01f, 0.15f}});
         AddBurst(b, rng, {.length = 0.03f, .hz = 2000, .amplitude = 0.4f, .curve = 6});
-        AddModes(b, rng, toe, {{250 * j, 0.04f, 0.35f}, {520 * j, 0.025f, 0.2f}});
+        AddModes(b, rng, toe, {{250 * j, 0.022f, 0.35f}, {520 * j, 0.015f, 0.2f}});
         AddBurst(b, rng, {.at = toe, .length = 0.03f, .hz = 1600, .amplitude = 0.25f, .curve = 6});
         if (v == 2) {
             Buffer creak(0.12f);
@@ -640,8 +723,8 @@ Buffer RadioCall(Rng& rng, bool house) {
         Buffer tune(0.9f);
         for (int i = 0; i < 3; ++i) {
             Buffer note(0.5f);
-            AddTone(note, {.wave = Wave::Triangle, .frequency = notes[i], .amplitude = 0.3f});
-            AddTone(note, {.frequency = notes[i] * 2, .amplitude = 0.08f});
+            AddSteady(note, {.wave = Wave::Triangle, .frequency = notes[i], .amplitude = 0.3f});
+            AddSteady(note, {.frequency = notes[i] * 2, .amplitude = 0.08f});
             ApplyEnvelope(note, {.attack = 0.01f, .decay = 0.45f, .curve = 3});
             Mix(tune, note, 0.12f * i);
         }
@@ -668,9 +751,9 @@ Buffer UiConfirm(Rng&, int) {
     const float notes[2] = {659.25f, 987.77f};
     for (int i = 0; i < 2; ++i) {
         Buffer note(0.36f);
-        AddTone(note, {.frequency = notes[i], .amplitude = 0.5f});
-        AddTone(note, {.wave = Wave::Triangle, .frequency = notes[i] * 2, .amplitude = 0.12f});
-        AddTone(note, {.frequency = notes[i] * 3, .amplitude = 0.05f});
+        AddSteady(note, {.frequency = notes[i], .amplitude = 0.5f});
+        AddSteady(note, {.wave = Wave::Triangle, .frequency = notes[i] * 2, .amplitude = 0.12f});
+        AddSteady(note, {.frequency = notes[i] * 3, .amplitude = 0.05f});
         ApplyEnvelope(note, {.attack = 0.004f, .decay = 0.34f, .curve = 4});
         Mix(b, note, 0.08f * i);
     }
@@ -684,7 +767,7 @@ Buffer Stinger(Rng& rng, int) {
     Buffer b(1.6f);
     const float chord[4] = {73.42f, 77.78f, 110.0f, 146.83f};   // D, E flat, A, D
     for (float hz : chord) {
-        AddTone(b, {.wave = Wave::Saw, .frequency = hz, .amplitude = 0.22f, .vibratoHz = 5, .vibratoCents = 8});
+        AddSteady(b, {.wave = Wave::Saw, .frequency = hz, .amplitude = 0.22f, .vibratoHz = 5, .vibratoCents = 8});
     }
     ApplyFilter(b, {.frequency = 2200, .endFrequency = 260, .q = 1.4f});
     ApplyEnvelope(b, {.attack = 0.006f, .decay = 1.5f, .curve = 3});
@@ -752,21 +835,21 @@ Buffer Period(const Buffer& rendered, float period, float crossfade) {
 
 Buffer AmbienceLoop(Rng& rng) {
     // An empty house at night: a low room tone, the hum of the mains, air moving outside.
-    Buffer b(9.0f, kRate, 2);
+    Buffer b(9.0f, kLoopRate, 2);
     AddNoise(b, {.color = NoiseColor::Brown, .amplitude = 0.5f}, rng);
     ApplyFilter(b, {.frequency = 260});
-    Buffer air(9.0f, kRate, 2);
+    Buffer air(9.0f, kLoopRate, 2);
     AddNoise(air, {.color = NoiseColor::Pink, .amplitude = 0.12f}, rng);
     ApplyFilter(air, {.type = FilterType::BandPass, .frequency = 700, .q = 0.6f});
     for (int i = 0; i < air.Frames(); ++i) {
-        double t = static_cast<double>(i) / kRate;
+        double t = static_cast<double>(i) / kLoopRate;
         float swell = static_cast<float>(0.55 + 0.45 * std::sin(kTwoPi * t / 9.0 * 2 + 0.7));
         for (int c = 0; c < 2; ++c) air.At(i, c) *= swell;
     }
     Mix(b, air);
-    AddTone(b, {.frequency = 50, .amplitude = 0.02f});
-    AddTone(b, {.frequency = 100, .amplitude = 0.012f});
-    AddTone(b, {.frequency = 150, .amplitude = 0.006f});
+    AddSteady(b, {.frequency = 50, .amplitude = 0.02f});
+    AddSteady(b, {.frequency = 100, .amplitude = 0.012f});
+    AddSteady(b, {.frequency = 150, .amplitude = 0.006f});
     ApplyFilter(b, {.type = FilterType::HighPass, .frequency = 25});
     MakeLoopable(b, 1.0f);
     Normalize(b, 0.5f);
@@ -776,25 +859,25 @@ Buffer AmbienceLoop(Rng& rng) {
 Buffer TensionLoop(Rng& rng) {
     // A low drone over a heartbeat pulse, 8 s (16 beats at 120 a minute).
     const float period = 8, beat = 0.5f, fade = 0.1f;
-    Buffer b(2 * period + fade, kRate, 2);
+    Buffer b(2 * period + fade, kLoopRate, 2);
     for (float hz : {55.0f, 82.41f, 110.0f})
-        AddTone(b, {.wave = Wave::Saw, .frequency = hz, .amplitude = 0.12f, .vibratoHz = 1.0f / period * 2,
+        AddSteady(b, {.wave = Wave::Saw, .frequency = hz, .amplitude = 0.12f, .vibratoHz = 1.0f / period * 2,
                     .vibratoCents = 6});
     ApplyFilter(b, {.frequency = 420, .q = 1.2f});
     for (int i = 0; i < b.Frames(); ++i) {   // the drone breathes twice a period
-        double t = static_cast<double>(i) / kRate;
+        double t = static_cast<double>(i) / kLoopRate;
         float g = static_cast<float>(0.7 + 0.3 * std::sin(kTwoPi * t * 2 / period));
         for (int c = 0; c < 2; ++c) b.At(i, c) *= g;
     }
     for (int k = 0; k * beat < 2 * period + fade; ++k) {
         float at = k * beat;
-        Buffer lub(0.3f, kRate, 2);
+        Buffer lub(0.3f, kLoopRate, 2);
         AddTone(lub, {.frequency = 62, .endFrequency = 42, .amplitude = 0.7f});
         ApplyEnvelope(lub, {.attack = 0.004f, .decay = 0.25f, .curve = 5});
         Mix(b, lub, at, 1);
         Mix(b, lub, at + 0.16f, 0.55f);
         if (k % 4 == 2) {   // a ticking high figure on the off-beats
-            Buffer tick(0.08f, kRate, 2);
+            Buffer tick(0.08f, kLoopRate, 2);
             AddNoise(tick, {.amplitude = 0.15f}, rng);
             ApplyFilter(tick, {.type = FilterType::BandPass, .frequency = 5200, .q = 2});
             ApplyEnvelope(tick, {.attack = 0.001f, .decay = 0.07f, .curve = 5});
@@ -808,11 +891,11 @@ Buffer TensionLoop(Rng& rng) {
 
 Buffer RingLoop(Rng& rng) {
     // Tinnitus: a thin, beating tone high up, with a breath of hiss. Whole cycles in 4 s.
-    Buffer b(8.0f, kRate, 2);
-    AddTone(b, {.frequency = 3600, .amplitude = 0.3f});
-    AddTone(b, {.frequency = 3602.5f, .amplitude = 0.22f});
-    AddTone(b, {.frequency = 7200, .amplitude = 0.03f});
-    Buffer hiss(8.0f, kRate, 2);
+    Buffer b(8.0f, kLoopRate, 2);
+    AddSteady(b, {.frequency = 3600, .amplitude = 0.3f});
+    AddSteady(b, {.frequency = 3602.5f, .amplitude = 0.22f});
+    AddSteady(b, {.frequency = 7200, .amplitude = 0.03f});
+    Buffer hiss(8.0f, kLoopRate, 2);
     AddNoise(hiss, {.amplitude = 0.05f}, rng);
     ApplyFilter(hiss, {.type = FilterType::BandPass, .frequency = 6000, .q = 1.5f});
     Mix(b, hiss);
@@ -825,38 +908,39 @@ Buffer MusicLoop(Rng& rng) {
     // A radio left playing: a slow groove, bass, chords and a soft kit, 8 s (4 bars at 120),
     // through a small speaker. Mono: it plays from a point in the house.
     const float period = 8, beat = 0.5f, fade = 0.1f;
-    Buffer b(2 * period + fade);
+    Buffer b(2 * period + fade, kLoopRate);
     const float roots[4] = {110.0f, 87.31f, 130.81f, 98.0f};   // A, F, C, G
-    for (int rep = 0; rep < 3; ++rep)
-        for (int bar = 0; bar < (rep < 2 ? 4 : 1); ++bar) {
+    // Bars 3 to 8: the last bar of the first period rings into the second, whose first bar
+    // is played again for the cross-fade.
+    for (int rep = 0, bar = 3; rep * 4 + bar <= 8; bar == 3 ? (++rep, bar = 0) : ++bar) {
             float at = rep * period + bar * 4 * beat;
             float root = roots[bar];
             for (int k = 0; k < 4; ++k) {   // bass on every beat, an octave jump on the off-beat
-                Buffer note(0.45f);
-                AddTone(note, {.wave = Wave::Triangle, .frequency = root / 2 * (k % 2 ? 2 : 1), .amplitude = 0.5f});
+                Buffer note(0.45f, kLoopRate);
+                AddSteady(note, {.wave = Wave::Triangle, .frequency = root / 2 * (k % 2 ? 2 : 1), .amplitude = 0.5f});
                 ApplyEnvelope(note, {.attack = 0.005f, .decay = 0.4f, .sustain = 0.0f, .curve = 3});
                 Mix(b, note, at + k * beat, 0.8f);
             }
-            Buffer chord(4 * beat);
+            Buffer chord(4 * beat, kLoopRate);
             for (float ratio : {1.0f, 1.2599f, 1.4983f})   // a major triad, voiced an octave up
-                AddTone(chord, {.wave = Wave::Saw, .frequency = root * 2 * ratio, .amplitude = 0.07f,
+                AddSteady(chord, {.wave = Wave::Saw, .frequency = root * 2 * ratio, .amplitude = 0.07f,
                                 .vibratoHz = 4.5f, .vibratoCents = 7});
             ApplyFilter(chord, {.frequency = 1600, .q = 0.9f});
             ApplyEnvelope(chord, {.attack = 0.06f, .decay = 1.9f, .sustain = 0.3f, .curve = 2});
             Mix(b, chord, at, 0.9f);
             for (int k = 0; k < 8; ++k) {
                 float t = at + k * beat / 2;
-                Buffer hat(0.05f);
+                Buffer hat(0.05f, kLoopRate);
                 AddNoise(hat, {.amplitude = 0.2f}, rng);
                 ApplyFilter(hat, {.type = FilterType::HighPass, .frequency = 7000});
                 ApplyEnvelope(hat, {.attack = 0.001f, .decay = 0.045f, .curve = 6});
                 Mix(b, hat, t, k % 2 ? 0.5f : 0.8f);
                 if (k % 4 == 0) AddThump(b, t, 0.2f, 110, 45, 0.9f, 4);
                 if (k % 4 == 2) {
-                    Buffer snare(0.18f);
+                    Buffer snare(0.18f, kLoopRate);
                     AddNoise(snare, {.amplitude = 0.5f}, rng);
                     ApplyFilter(snare, {.type = FilterType::BandPass, .frequency = 2200, .q = 0.8f});
-                    AddTone(snare, {.frequency = 190, .amplitude = 0.3f});
+                    AddSteady(snare, {.frequency = 190, .amplitude = 0.3f});
                     ApplyEnvelope(snare, {.attack = 0.001f, .decay = 0.17f, .curve = 5});
                     Mix(b, snare, t);
                 }
