@@ -31,8 +31,8 @@ public:
         result = 0;
         return Check(error);
     }
-    bool CallStatic(JavaRef cls, const std::string& method, const std::string& signature,
-                    std::span<const JavaArg> args, JavaRef& result, std::string& error) override {
+    bool CallStatic(JavaRef cls, const std::string& method, const std::string& signature, std::span<const JavaArg> args,
+                    JavaRef& result, std::string& error) override {
         calls.push_back(method + signature);
         if (!Alive(cls)) return Fail("call on a released class", error);
         if (method == "createOneShot") {
@@ -54,7 +54,7 @@ public:
     std::vector<std::string> calls;
     std::vector<std::pair<int, int>> pulses;   ///< (ms, amplitude) of every one-shot effect made
     std::vector<JavaRef> released;
-    std::string failCall;      ///< the call (as recorded) that fails with `failMessage`
+    std::string failCall;   ///< the call (as recorded) that fails with `failMessage`
     std::string failMessage = "java.lang.UnsupportedOperationException";
 
 private:

@@ -30,7 +30,8 @@ constexpr int kLoopRate = kDefaultRate / 2;   // loops hold nothing above 10 kHz
 double TableSine(double phase) {
     static const std::vector<float> table = [] {
         std::vector<float> v(4097);
-        for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<float>(std::sin(kTwoPi * static_cast<double>(i) / 4096));
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = static_cast<float>(std::sin(kTwoPi * static_cast<double>(i) / 4096));
         return v;
     }();
     double x = phase * 4096;
@@ -160,8 +161,14 @@ void AddModes(Buffer& into, Rng& rng, float at, std::initializer_list<Mode> mode
 /// A short, bright tick: a few samples of band-passed noise.
 void AddClick(Buffer& into, Rng& rng, float at, float hz, float amplitude, float length = 0.006f, float q = 1.2f) {
     AddBurst(into, rng,
-             {.at = at, .length = length, .type = FilterType::BandPass, .hz = hz, .q = q, .amplitude = amplitude,
-              .attack = 0.0002f, .curve = 6});
+             {.at = at,
+              .length = length,
+              .type = FilterType::BandPass,
+              .hz = hz,
+              .q = q,
+              .amplitude = amplitude,
+              .attack = 0.0002f,
+              .curve = 6});
 }
 
 /// The loudest 20 ms of a buffer, as RMS.
@@ -206,8 +213,8 @@ void Finish(Buffer& b, float loudness, float fadeOut = 0.012f, float ceiling = 0
 struct Vowel {
     float f1, f2, f3;
 };
-constexpr Vowel kA{730, 1090, 2440}, kE{530, 1840, 2480}, kI{300, 2200, 2950}, kO{570, 840, 2410},
-    kU{440, 1020, 2240}, kUh{520, 1190, 2390};
+constexpr Vowel kA{730, 1090, 2440}, kE{530, 1840, 2480}, kI{300, 2200, 2950}, kO{570, 840, 2410}, kU{440, 1020, 2240},
+    kUh{520, 1190, 2390};
 
 struct Syllable {
     float at = 0, length = 0.25f;
@@ -225,7 +232,7 @@ void Speak(Buffer& into, Rng& rng, const Syllable& s) {
     const int begin = into.FrameAt(s.at);
     Biquad formant[3];
     const float gains[3] = {1.0f, 0.55f, 0.28f};
-    double phase = 0, wobble = 0;
+    double phase = 0, wobble = 0, lastFlow = 0;
     for (int i = 0; i < n; ++i) {
         double u = static_cast<double>(i) / n;
         if (i % 64 == 0) {
@@ -238,12 +245,17 @@ void Speak(Buffer& into, Rng& rng, const Syllable& s) {
             }
             wobble = s.rasp * 0.06 * (2 * rng.NextDouble() - 1);
         }
-        double f = u < 0.33 ? s.pitch + (s.peak - s.pitch) * (u / 0.33) : s.peak + (s.end - s.peak) * ((u - 0.33) / 0.67);
+        double f =
+            u < 0.33 ? s.pitch + (s.peak - s.pitch) * (u / 0.33) : s.peak + (s.end - s.peak) * ((u - 0.33) / 0.67);
         phase += f * (1 + wobble) / kRate;
         phase -= std::floor(phase);
-        // A pulse that opens slowly and closes fast, like the glottis, plus breath.
-        double pulse = phase < 0.7 ? TableSine(phase / 1.4) : 0.0;
-        pulse = pulse * pulse - 0.35;
+        // The glottis: a flow that opens slowly and snaps shut (the snap carries the harmonics),
+        // heard through the lips as its change (+6 dB an octave), plus breath.
+        double flow = phase < 0.4    ? 0.5 * (1 - std::cos(M_PI * phase / 0.4))
+                      : phase < 0.56 ? std::cos(M_PI * (phase - 0.4) / 0.32)
+                                     : 0.0;
+        double pulse = (flow - lastFlow) * 8;
+        lastFlow = flow;
         double src = pulse * (1 + s.rasp * (2 * rng.NextDouble() - 1)) + s.breath * (2 * rng.NextDouble() - 1);
         double out = 0;
         for (int k = 0; k < 3; ++k) out += gains[k] * formant[k].Process(static_cast<float>(src));
@@ -272,16 +284,26 @@ Buffer Gunshot(Rng& rng, int v, bool hostile) {
     // rougher, lower report with more boom and a longer body.
     float pitch = 1 + 0.05f * (v - 1);
     Buffer b(hostile ? 0.42f : 0.34f);
+    AddBurst(
+        b, rng,
+        {.length = 0.004f, .type = FilterType::HighPass, .hz = 2500, .amplitude = 2.2f, .attack = 0.0001f, .curve = 3});
     AddBurst(b, rng,
-             {.length = 0.004f, .type = FilterType::HighPass, .hz = 2500, .amplitude = 2.2f, .attack = 0.0001f,
-              .curve = 3});
-    AddBurst(b, rng,
-             {.length = hostile ? 0.22f : 0.16f, .hz = (hostile ? 5200 : 7800) * pitch, .endHz = 420, .q = 0.8f,
-              .amplitude = 1.5f, .attack = 0.0003f, .curve = hostile ? 6.0f : 8.0f});
+             {.length = hostile ? 0.22f : 0.16f,
+              .hz = (hostile ? 5200 : 7800) * pitch,
+              .endHz = 420,
+              .q = 0.8f,
+              .amplitude = 1.5f,
+              .attack = 0.0003f,
+              .curve = hostile ? 6.0f : 8.0f});
     AddThump(b, 0, hostile ? 0.09f : 0.06f, (hostile ? 130 : 160) * pitch, hostile ? 50 : 65, hostile ? 0.8f : 0.5f, 6);
     AddBurst(b, rng,
-             {.at = 0.002f, .length = 0.05f, .type = FilterType::BandPass, .hz = hostile ? 900.0f : 1400.0f, .q = 1.2f,
-              .amplitude = 1.0f, .curve = 6});
+             {.at = 0.002f,
+              .length = 0.05f,
+              .type = FilterType::BandPass,
+              .hz = hostile ? 900.0f : 1400.0f,
+              .q = 1.2f,
+              .amplitude = 1.0f,
+              .curve = 6});
     // the action cycling, small under the report
     AddClick(b, rng, hostile ? 0.062f : 0.048f, 3200, 0.18f, 0.008f);
     AddModes(b, rng, hostile ? 0.064f : 0.05f, {{2300, 0.012f, 0.05f}, {4100, 0.008f, 0.03f}});
@@ -301,16 +323,25 @@ Buffer ShotTail(Rng& rng, int v, bool hostile) {
     const float reflections[5] = {0.0f, 0.013f, 0.027f, 0.041f, 0.062f};
     for (int i = 0; i < 5; ++i)
         AddBurst(b, rng,
-                 {.at = reflections[i], .length = 0.03f, .hz = (hostile ? 3400.0f : 4400.0f) / (1 + 0.25f * i),
-                  .amplitude = 0.8f / (1 + 0.5f * i), .attack = 0.001f, .curve = 5});
+                 {.at = reflections[i],
+                  .length = 0.03f,
+                  .hz = (hostile ? 3400.0f : 4400.0f) / (1 + 0.25f * i),
+                  .amplitude = 0.8f / (1 + 0.5f * i),
+                  .attack = 0.001f,
+                  .curve = 5});
     Buffer wash(length);
     AddNoise(wash, {.color = NoiseColor::Pink, .amplitude = 1}, rng);
     ApplyFilter(wash, {.frequency = hostile ? 3000.0f : 3800.0f, .endFrequency = 350, .q = 0.6f});
     ApplyEnvelope(wash, {.attack = 0.02f, .decay = length - 0.02f, .curve = rapid ? 6.0f : 5.0f});
     Mix(b, wash, 0.0f, 0.9f);
     AddBurst(b, rng,
-             {.length = length * 0.8f, .color = NoiseColor::Brown, .hz = 180, .endHz = 60, .amplitude = 0.9f,
-              .attack = 0.03f, .curve = 4});
+             {.length = length * 0.8f,
+              .color = NoiseColor::Brown,
+              .hz = 180,
+              .endHz = 60,
+              .amplitude = 0.9f,
+              .attack = 0.03f,
+              .curve = 4});
     Reverb(b, 0.5f, 0.5f, 0.25f);
     Finish(b, 0.15f, 0.2f);
     return b;
@@ -332,8 +363,15 @@ Buffer MagOut(Rng& rng, int) {
     AddModes(b, rng, 0.0f, {{2100, 0.012f, 0.3f}});
     // the magazine sliding out of the well
     AddBurst(b, rng,
-             {.at = 0.03f, .length = 0.14f, .type = FilterType::BandPass, .hz = 1800, .endHz = 2600, .q = 2,
-              .amplitude = 0.55f, .attack = 0.03f, .curve = 1});
+             {.at = 0.03f,
+              .length = 0.14f,
+              .type = FilterType::BandPass,
+              .hz = 1800,
+              .endHz = 2600,
+              .q = 2,
+              .amplitude = 0.55f,
+              .attack = 0.03f,
+              .curve = 1});
     AddModes(b, rng, 0.16f, {{640, 0.03f, 0.4f}, {1320, 0.02f, 0.25f}, {2750, 0.012f, 0.15f}});
     AddBurst(b, rng, {.at = 0.16f, .length = 0.05f, .hz = 1200, .amplitude = 0.6f, .curve = 6});
     Finish(b, 0.2f, 0.05f);
@@ -343,8 +381,14 @@ Buffer MagOut(Rng& rng, int) {
 Buffer MagIn(Rng& rng, int) {
     Buffer b(0.36f);
     AddBurst(b, rng,
-             {.length = 0.09f, .type = FilterType::BandPass, .hz = 2200, .endHz = 1500, .q = 2, .amplitude = 0.45f,
-              .attack = 0.02f, .curve = 1});
+             {.length = 0.09f,
+              .type = FilterType::BandPass,
+              .hz = 2200,
+              .endHz = 1500,
+              .q = 2,
+              .amplitude = 0.45f,
+              .attack = 0.02f,
+              .curve = 1});
     // seated: a solid clack with the metal of the well ringing
     AddClick(b, rng, 0.1f, 1600, 1.2f, 0.01f, 0.9f);
     AddThump(b, 0.1f, 0.06f, 240, 140, 0.6f);
@@ -358,14 +402,27 @@ Buffer BoltRack(Rng& rng, int) {
     Buffer b(0.5f);
     // pulled back against the spring: a rising rasp, then the stop
     AddBurst(b, rng,
-             {.length = 0.11f, .type = FilterType::BandPass, .hz = 1500, .endHz = 3200, .q = 3, .amplitude = 0.5f,
-              .attack = 0.04f, .curve = 1});
+             {.length = 0.11f,
+              .type = FilterType::BandPass,
+              .hz = 1500,
+              .endHz = 3200,
+              .q = 3,
+              .amplitude = 0.5f,
+              .attack = 0.04f,
+              .curve = 1});
     AddClick(b, rng, 0.11f, 2400, 0.8f, 0.008f);
     AddModes(b, rng, 0.11f, {{1450, 0.02f, 0.3f}, {3300, 0.012f, 0.2f}});
     // let go: it slams forward
     AddBurst(b, rng,
-             {.at = 0.2f, .length = 0.04f, .type = FilterType::BandPass, .hz = 2600, .endHz = 1800, .q = 2,
-              .amplitude = 0.4f, .attack = 0.01f, .curve = 1});
+             {.at = 0.2f,
+              .length = 0.04f,
+              .type = FilterType::BandPass,
+              .hz = 2600,
+              .endHz = 1800,
+              .q = 2,
+              .amplitude = 0.4f,
+              .attack = 0.01f,
+              .curve = 1});
     AddClick(b, rng, 0.24f, 1900, 1.4f, 0.012f, 0.8f);
     AddThump(b, 0.24f, 0.07f, 200, 110, 0.7f);
     AddModes(b, rng, 0.24f, {{960, 0.05f, 0.45f}, {2280, 0.035f, 0.35f}, {3870, 0.02f, 0.25f}, {6120, 0.01f, 0.1f}});
@@ -397,16 +454,31 @@ Buffer DoorOpen(Rng& rng, int v) {
     AddClick(b, rng, 0.05f, 1500, 0.5f, 0.01f);
     Buffer creak(0.6f);
     float hz = v ? 310.0f : 240.0f;
-    AddTone(creak, {.wave = Wave::Saw, .frequency = hz, .endFrequency = hz * 1.5f, .amplitude = 0.5f,
-                    .vibratoHz = 9, .vibratoCents = 60});
-    AddTone(creak, {.wave = Wave::Square, .frequency = hz * 0.5f, .endFrequency = hz * 0.8f, .amplitude = 0.2f,
-                    .duty = 0.2f, .vibratoHz = 13, .vibratoCents = 90});
+    AddTone(creak, {.wave = Wave::Saw,
+                    .frequency = hz,
+                    .endFrequency = hz * 1.5f,
+                    .amplitude = 0.5f,
+                    .vibratoHz = 9,
+                    .vibratoCents = 60});
+    AddTone(creak, {.wave = Wave::Square,
+                    .frequency = hz * 0.5f,
+                    .endFrequency = hz * 0.8f,
+                    .amplitude = 0.2f,
+                    .duty = 0.2f,
+                    .vibratoHz = 13,
+                    .vibratoCents = 90});
     ApplyFilter(creak, {.type = FilterType::BandPass, .frequency = 1300, .endFrequency = 1700, .q = 2.5f});
     ApplyEnvelope(creak, {.attack = 0.12f, .hold = 0.2f, .decay = 0.28f, .curve = 2});
     Mix(b, creak, 0.1f, 0.9f);
     AddBurst(b, rng,
-             {.at = 0.1f, .length = 0.7f, .color = NoiseColor::Pink, .hz = 500, .endHz = 220, .amplitude = 0.25f,
-              .attack = 0.25f, .curve = 2});
+             {.at = 0.1f,
+              .length = 0.7f,
+              .color = NoiseColor::Pink,
+              .hz = 500,
+              .endHz = 220,
+              .amplitude = 0.25f,
+              .attack = 0.25f,
+              .curve = 2});
     AddThump(b, 0.78f, 0.12f, 120, 80, 0.25f);   // it comes to rest
     Reverb(b, 0.4f, 0.5f, 0.18f);
     Finish(b, 0.22f, 0.1f);
@@ -421,8 +493,8 @@ Buffer DoorKick(Rng& rng, int v) {
     AddModes(b, rng, 0, {{190, 0.09f, 0.7f}, {410, 0.06f, 0.5f}, {870, 0.03f, 0.3f}});
     for (int i = 0; i < 9; ++i) {
         float at = 0.01f + 0.13f * static_cast<float>(rng.NextDouble());
-        AddClick(b, rng, at, 1200 + 2400 * static_cast<float>(rng.NextDouble()), 0.6f * static_cast<float>(rng.NextDouble()),
-                 0.01f, 2);
+        AddClick(b, rng, at, 1200 + 2400 * static_cast<float>(rng.NextDouble()),
+                 0.6f * static_cast<float>(rng.NextDouble()), 0.01f, 2);
     }
     float slam = 0.24f + 0.05f * v;
     AddThump(b, slam, 0.18f, 130, 70, 1.0f);
@@ -439,8 +511,7 @@ Buffer GlassBreak(Rng& rng, int v) {
     Buffer b(1.3f);
     AddBurst(b, rng, {.length = 0.008f, .type = FilterType::HighPass, .hz = 3000, .amplitude = 1.4f, .curve = 3});
     AddBurst(b, rng,
-             {.length = 0.35f, .type = FilterType::HighPass, .hz = 2500, .endHz = 4500, .amplitude = 0.8f,
-              .curve = 5});
+             {.length = 0.35f, .type = FilterType::HighPass, .hz = 2500, .endHz = 4500, .amplitude = 0.8f, .curve = 5});
     AddModes(b, rng, 0, {{1850, 0.06f, 0.3f}, {3120, 0.05f, 0.25f}}, 1, 0.05f);
     for (int i = 0; i < 42; ++i) {
         double u = rng.NextDouble();
@@ -461,7 +532,11 @@ Buffer BodyHit(Rng& rng, int v) {
     AddThump(b, 0, 0.14f, 105 - 10 * v, 48, 1.2f, 4);
     AddBurst(b, rng, {.length = 0.09f, .hz = 900, .endHz = 250, .amplitude = 1.0f, .curve = 5});
     AddBurst(b, rng,
-             {.length = 0.03f, .type = FilterType::BandPass, .hz = 1700.0f + 300.0f * v, .q = 0.9f, .amplitude = 0.7f,
+             {.length = 0.03f,
+              .type = FilterType::BandPass,
+              .hz = 1700.0f + 300.0f * v,
+              .q = 0.9f,
+              .amplitude = 0.7f,
               .curve = 6});
     Drive(b, 1.5f);
     Finish(b, 0.3f, 0.05f);
@@ -475,36 +550,48 @@ Buffer Impact(Rng& rng, int v, SoundId surface) {
     switch (surface) {
     case SoundId::ImpactPlaster:   // a dry crunch and a puff of grit
         AddBurst(b, rng,
-                 {.length = 0.09f, .type = FilterType::BandPass, .hz = 1300 * j, .endHz = 700, .q = 0.8f,
-                  .amplitude = 1.2f, .curve = 5});
+                 {.length = 0.09f,
+                  .type = FilterType::BandPass,
+                  .hz = 1300 * j,
+                  .endHz = 700,
+                  .q = 0.8f,
+                  .amplitude = 1.2f,
+                  .curve = 5});
         AddThump(b, 0, 0.05f, 170 * j, 90, 0.5f);
         for (int i = 0; i < 8; ++i)
-            AddClick(b, rng, 0.01f + 0.16f * static_cast<float>(rng.NextDouble()), 2500 + 3000 * static_cast<float>(rng.NextDouble()),
-                     0.25f * static_cast<float>(rng.NextDouble()), 0.003f, 2);
+            AddClick(b, rng, 0.01f + 0.16f * static_cast<float>(rng.NextDouble()),
+                     2500 + 3000 * static_cast<float>(rng.NextDouble()), 0.25f * static_cast<float>(rng.NextDouble()),
+                     0.003f, 2);
         AddBurst(b, rng,
-                 {.at = 0.02f, .length = 0.25f, .color = NoiseColor::Pink, .type = FilterType::BandPass, .hz = 3000,
-                  .q = 0.7f, .amplitude = 0.2f, .attack = 0.01f, .curve = 3});
+                 {.at = 0.02f,
+                  .length = 0.25f,
+                  .color = NoiseColor::Pink,
+                  .type = FilterType::BandPass,
+                  .hz = 3000,
+                  .q = 0.7f,
+                  .amplitude = 0.2f,
+                  .attack = 0.01f,
+                  .curve = 3});
         break;
     case SoundId::ImpactWood:   // a hollow knock with a splinter
         AddModes(b, rng, 0, {{380 * j, 0.05f, 0.9f}, {830 * j, 0.035f, 0.6f}, {1620 * j, 0.02f, 0.3f}});
-        AddBurst(b, rng,
-                 {.length = 0.04f, .type = FilterType::BandPass, .hz = 2200 * j, .q = 1.2f, .amplitude = 0.9f,
-                  .curve = 6});
+        AddBurst(
+            b, rng,
+            {.length = 0.04f, .type = FilterType::BandPass, .hz = 2200 * j, .q = 1.2f, .amplitude = 0.9f, .curve = 6});
         AddClick(b, rng, 0.012f, 3400, 0.4f, 0.004f);
         break;
     case SoundId::ImpactTile:   // a hard crack and a short ceramic ring, chips skittering
-        AddBurst(b, rng,
-                 {.length = 0.03f, .type = FilterType::HighPass, .hz = 1800, .amplitude = 1.3f, .curve = 6});
+        AddBurst(b, rng, {.length = 0.03f, .type = FilterType::HighPass, .hz = 1800, .amplitude = 1.3f, .curve = 6});
         AddModes(b, rng, 0, {{2240 * j, 0.04f, 0.5f}, {3610 * j, 0.03f, 0.35f}, {5870 * j, 0.02f, 0.2f}});
         for (int i = 0; i < 4; ++i)
             AddModes(b, rng, 0.04f + 0.12f * static_cast<float>(rng.NextDouble()),
                      {{4000 + 3000 * static_cast<float>(rng.NextDouble()), 0.01f, 0.12f}});
         break;
     case SoundId::ImpactMetal:   // a ringing ping, and sometimes the whine of a ricochet
-        AddModes(b, rng, 0, {{1780 * j, 0.12f, 0.6f}, {2960 * j, 0.09f, 0.45f}, {4410 * j, 0.06f, 0.3f},
-                             {6930 * j, 0.03f, 0.15f}});
-        AddBurst(b, rng,
-                 {.length = 0.015f, .type = FilterType::HighPass, .hz = 2500, .amplitude = 1.0f, .curve = 5});
+        AddModes(
+            b, rng, 0,
+            {{1780 * j, 0.12f, 0.6f}, {2960 * j, 0.09f, 0.45f}, {4410 * j, 0.06f, 0.3f}, {6930 * j, 0.03f, 0.15f}});
+        AddBurst(b, rng, {.length = 0.015f, .type = FilterType::HighPass, .hz = 2500, .amplitude = 1.0f, .curve = 5});
         if (v != 1) {
             Buffer whine(0.3f);
             AddTone(whine, {.frequency = 3400 * j, .endFrequency = 1700, .amplitude = 0.25f});
@@ -514,8 +601,13 @@ Buffer Impact(Rng& rng, int v, SoundId surface) {
         break;
     default:   // fabric: a soft, muffled thup
         AddBurst(b, rng,
-                 {.length = 0.07f, .color = NoiseColor::Pink, .hz = 650 * j, .endHz = 250, .amplitude = 1.2f,
-                  .attack = 0.002f, .curve = 4});
+                 {.length = 0.07f,
+                  .color = NoiseColor::Pink,
+                  .hz = 650 * j,
+                  .endHz = 250,
+                  .amplitude = 1.2f,
+                  .attack = 0.002f,
+                  .curve = 4});
         AddThump(b, 0, 0.06f, 130 * j, 80, 0.7f);
         break;
     }
@@ -537,51 +629,85 @@ Buffer Step(Rng& rng, int v, SoundId floor) {
         AddBurst(b, rng, {.at = toe, .length = 0.03f, .hz = 1600, .amplitude = 0.25f, .curve = 6});
         if (v == 2) {
             Buffer creak(0.12f);
-            AddTone(creak, {.wave = Wave::Saw, .frequency = 380, .endFrequency = 430, .amplitude = 0.12f,
-                            .vibratoHz = 30, .vibratoCents = 80});
+            AddTone(creak, {.wave = Wave::Saw,
+                            .frequency = 380,
+                            .endFrequency = 430,
+                            .amplitude = 0.12f,
+                            .vibratoHz = 30,
+                            .vibratoCents = 80});
             ApplyFilter(creak, {.type = FilterType::BandPass, .frequency = 1200, .q = 3});
             ApplyEnvelope(creak, {.attack = 0.03f, .decay = 0.09f, .curve = 2});
             Mix(b, creak, 0.07f);
         }
         break;
     case SoundId::StepTile:   // a hard heel click with a bright, short ring
-        AddBurst(b, rng,
-                 {.length = 0.012f, .type = FilterType::BandPass, .hz = 3200 * j, .q = 1.1f, .amplitude = 1.3f,
-                  .curve = 6});
+        AddBurst(
+            b, rng,
+            {.length = 0.012f, .type = FilterType::BandPass, .hz = 3200 * j, .q = 1.1f, .amplitude = 1.3f, .curve = 6});
         AddModes(b, rng, 0, {{1900 * j, 0.02f, 0.3f}, {3300 * j, 0.012f, 0.2f}});
         AddThump(b, 0, 0.04f, 160 * j, 100, 0.5f);
         AddBurst(b, rng,
-                 {.at = toe, .length = 0.01f, .type = FilterType::BandPass, .hz = 2700 * j, .q = 1.1f,
-                  .amplitude = 0.6f, .curve = 6});
+                 {.at = toe,
+                  .length = 0.01f,
+                  .type = FilterType::BandPass,
+                  .hz = 2700 * j,
+                  .q = 1.1f,
+                  .amplitude = 0.6f,
+                  .curve = 6});
         Reverb(b, 0.3f, 0.2f, 0.12f);
         break;
     case SoundId::StepCarpet:   // muffled, soft, a brush of fibres
         AddBurst(b, rng,
-                 {.length = 0.09f, .color = NoiseColor::Pink, .hz = 420 * j, .endHz = 200, .amplitude = 1.2f,
-                  .attack = 0.006f, .curve = 3});
+                 {.length = 0.09f,
+                  .color = NoiseColor::Pink,
+                  .hz = 420 * j,
+                  .endHz = 200,
+                  .amplitude = 1.2f,
+                  .attack = 0.006f,
+                  .curve = 3});
         AddThump(b, 0, 0.06f, 90 * j, 60, 0.6f);
         AddBurst(b, rng,
-                 {.at = toe, .length = 0.08f, .type = FilterType::BandPass, .hz = 2400, .q = 0.8f, .amplitude = 0.12f,
-                  .attack = 0.02f, .curve = 2});
+                 {.at = toe,
+                  .length = 0.08f,
+                  .type = FilterType::BandPass,
+                  .hz = 2400,
+                  .q = 0.8f,
+                  .amplitude = 0.12f,
+                  .attack = 0.02f,
+                  .curve = 2});
         break;
     case SoundId::StepConcrete:   // a dead thump and a gritty scuff
         AddThump(b, 0, 0.05f, 140 * j, 90, 0.7f);
+        AddBurst(
+            b, rng,
+            {.length = 0.03f, .type = FilterType::BandPass, .hz = 1400 * j, .q = 0.9f, .amplitude = 0.9f, .curve = 6});
         AddBurst(b, rng,
-                 {.length = 0.03f, .type = FilterType::BandPass, .hz = 1400 * j, .q = 0.9f, .amplitude = 0.9f,
-                  .curve = 6});
-        AddBurst(b, rng,
-                 {.at = 0.02f, .length = 0.09f, .type = FilterType::BandPass, .hz = 2600 * j, .endHz = 1900, .q = 1.4f,
-                  .amplitude = 0.35f, .attack = 0.015f, .curve = 2});
+                 {.at = 0.02f,
+                  .length = 0.09f,
+                  .type = FilterType::BandPass,
+                  .hz = 2600 * j,
+                  .endHz = 1900,
+                  .q = 1.4f,
+                  .amplitude = 0.35f,
+                  .attack = 0.015f,
+                  .curve = 2});
         for (int i = 0; i < 5; ++i)
             AddClick(b, rng, 0.02f + 0.08f * static_cast<float>(rng.NextDouble()), 3500, 0.15f, 0.002f, 2);
         break;
     default:   // grass: a swish of blades and the soft earth under it
         AddBurst(b, rng,
-                 {.length = 0.2f, .type = FilterType::BandPass, .hz = 3600 * j, .endHz = 2800, .q = 0.7f,
-                  .amplitude = 0.7f, .attack = 0.03f, .curve = 2});
+                 {.length = 0.2f,
+                  .type = FilterType::BandPass,
+                  .hz = 3600 * j,
+                  .endHz = 2800,
+                  .q = 0.7f,
+                  .amplitude = 0.7f,
+                  .attack = 0.03f,
+                  .curve = 2});
         for (int i = 0; i < 14; ++i)
-            AddClick(b, rng, 0.01f + 0.17f * static_cast<float>(rng.NextDouble()), 2500 + 4000 * static_cast<float>(rng.NextDouble()),
-                     0.25f * static_cast<float>(rng.NextDouble()), 0.003f, 2);
+            AddClick(b, rng, 0.01f + 0.17f * static_cast<float>(rng.NextDouble()),
+                     2500 + 4000 * static_cast<float>(rng.NextDouble()), 0.25f * static_cast<float>(rng.NextDouble()),
+                     0.003f, 2);
         AddThump(b, 0.01f, 0.05f, 80 * j, 55, 0.5f);
         break;
     }
@@ -595,15 +721,29 @@ Buffer Explosion(Rng& rng, int v, bool frag) {
     float length = frag ? 2.6f : 2.0f;
     Buffer b(length);
     AddBurst(b, rng,
-             {.length = 0.012f, .type = FilterType::HighPass, .hz = frag ? 1200.0f : 2000.0f, .amplitude = 2.5f,
-              .attack = 0.0001f, .curve = 3});
+             {.length = 0.012f,
+              .type = FilterType::HighPass,
+              .hz = frag ? 1200.0f : 2000.0f,
+              .amplitude = 2.5f,
+              .attack = 0.0001f,
+              .curve = 3});
     AddBurst(b, rng,
-             {.length = frag ? 0.5f : 0.3f, .hz = frag ? 4000.0f : 9000.0f, .endHz = frag ? 180.0f : 600.0f,
-              .amplitude = 2.0f, .attack = 0.0005f, .curve = 5});
+             {.length = frag ? 0.5f : 0.3f,
+              .hz = frag ? 4000.0f : 9000.0f,
+              .endHz = frag ? 180.0f : 600.0f,
+              .amplitude = 2.0f,
+              .attack = 0.0005f,
+              .curve = 5});
     AddThump(b, 0, frag ? 0.7f : 0.35f, frag ? 75.0f : 95.0f, frag ? 26.0f : 40.0f, frag ? 2.2f : 1.4f, 3);
     AddBurst(b, rng,
-             {.at = 0.01f, .length = length * 0.8f, .color = NoiseColor::Brown, .hz = frag ? 260.0f : 400.0f,
-              .endHz = 70, .amplitude = frag ? 1.5f : 0.8f, .attack = 0.03f, .curve = 4});
+             {.at = 0.01f,
+              .length = length * 0.8f,
+              .color = NoiseColor::Brown,
+              .hz = frag ? 260.0f : 400.0f,
+              .endHz = 70,
+              .amplitude = frag ? 1.5f : 0.8f,
+              .attack = 0.03f,
+              .curve = 4});
     if (frag)
         for (int i = 0; i < 30; ++i) {
             double u = rng.NextDouble();
@@ -622,8 +762,14 @@ Buffer PinPull(Rng& rng, int) {
     // The ring's scrape, the pin springing free, and the spoon's metallic ping.
     Buffer b(0.5f);
     AddBurst(b, rng,
-             {.length = 0.07f, .type = FilterType::BandPass, .hz = 3000, .endHz = 4500, .q = 3, .amplitude = 0.5f,
-              .attack = 0.02f, .curve = 1});
+             {.length = 0.07f,
+              .type = FilterType::BandPass,
+              .hz = 3000,
+              .endHz = 4500,
+              .q = 3,
+              .amplitude = 0.5f,
+              .attack = 0.02f,
+              .curve = 1});
     AddClick(b, rng, 0.075f, 5200, 0.9f, 0.004f);
     AddModes(b, rng, 0.075f, {{2650, 0.09f, 0.45f}, {4120, 0.06f, 0.3f}, {7300, 0.03f, 0.15f}});
     AddClick(b, rng, 0.17f, 3600, 0.6f, 0.005f);
@@ -650,10 +796,22 @@ Buffer EnemyAlert(Rng& rng, int v) {
     Buffer b(0.55f);
     static const Vowel from[3] = {kE, kA, kO}, to[3] = {kI, kUh, kI};
     Speak(b, rng,
-          {.length = 0.4f + 0.05f * v, .pitch = 140.0f + 15 * v, .peak = 205.0f + 20 * v, .end = 150,
-           .from = from[v % 3], .to = to[v % 3], .breath = 0.3f, .rasp = 0.3f, .attack = 0.02f});
+          {.length = 0.4f + 0.05f * v,
+           .pitch = 140.0f + 15 * v,
+           .peak = 205.0f + 20 * v,
+           .end = 150,
+           .from = from[v % 3],
+           .to = to[v % 3],
+           .breath = 0.3f,
+           .rasp = 0.3f,
+           .attack = 0.02f});
     AddBurst(b, rng,
-             {.length = 0.06f, .type = FilterType::BandPass, .hz = 2600, .q = 1, .amplitude = 0.05f, .attack = 0.01f,
+             {.length = 0.06f,
+              .type = FilterType::BandPass,
+              .hz = 2600,
+              .q = 1,
+              .amplitude = 0.05f,
+              .attack = 0.01f,
               .curve = 2});
     Drive(b, 1.6f);
     Reverb(b, 0.3f, 0.5f, 0.1f);
@@ -665,14 +823,36 @@ Buffer Effort(Rng& rng, int v) {
     // A grunt: a short, pressed "hngh" from the chest, with breath on both sides.
     Buffer b(0.45f);
     AddBurst(b, rng,
-             {.length = 0.08f, .color = NoiseColor::Pink, .type = FilterType::BandPass, .hz = 1400, .q = 0.8f,
-              .amplitude = 0.08f, .attack = 0.03f, .curve = 2});
+             {.length = 0.08f,
+              .color = NoiseColor::Pink,
+              .type = FilterType::BandPass,
+              .hz = 1400,
+              .q = 0.8f,
+              .amplitude = 0.08f,
+              .attack = 0.03f,
+              .curve = 2});
     Speak(b, rng,
-          {.at = 0.04f, .length = 0.24f + 0.03f * v, .pitch = 105.0f + 8 * v, .peak = 125.0f + 8 * v, .end = 85,
-           .from = kUh, .to = kU, .breath = 0.35f, .rasp = 0.35f, .attack = 0.015f, .release = 0.09f});
+          {.at = 0.04f,
+           .length = 0.24f + 0.03f * v,
+           .pitch = 105.0f + 8 * v,
+           .peak = 125.0f + 8 * v,
+           .end = 85,
+           .from = kUh,
+           .to = kU,
+           .breath = 0.35f,
+           .rasp = 0.35f,
+           .attack = 0.015f,
+           .release = 0.09f});
     AddBurst(b, rng,
-             {.at = 0.27f + 0.03f * v, .length = 0.14f, .color = NoiseColor::Pink, .type = FilterType::BandPass,
-              .hz = 1100, .q = 0.8f, .amplitude = 0.12f, .attack = 0.01f, .curve = 3});
+             {.at = 0.27f + 0.03f * v,
+              .length = 0.14f,
+              .color = NoiseColor::Pink,
+              .type = FilterType::BandPass,
+              .hz = 1100,
+              .q = 0.8f,
+              .amplitude = 0.12f,
+              .attack = 0.01f,
+              .curve = 3});
     Finish(b, 0.22f, 0.06f);
     return b;
 }
@@ -702,18 +882,29 @@ Buffer RadioCall(Rng& rng, bool house) {
         float at, length, pitch, peak, end;
         Vowel from, to;
     };
-    std::vector<Word> words = {{0.08f, 0.16f, 118, 128, 112, kU, kU},
-                               {0.26f, 0.28f, 124, 134, 96, kE, kA}};
+    std::vector<Word> words = {{0.08f, 0.16f, 118, 128, 112, kU, kU}, {0.26f, 0.28f, 124, 134, 96, kE, kA}};
     if (house)
-        words = {{0.08f, 0.2f, 122, 134, 118, kA, kU},  {0.3f, 0.1f, 120, 126, 118, kI, kI},
-                 {0.42f, 0.3f, 128, 140, 108, kE, kA},  {0.8f, 0.14f, 116, 122, 112, kO, kO},
+        words = {{0.08f, 0.2f, 122, 134, 118, kA, kU},
+                 {0.3f, 0.1f, 120, 126, 118, kI, kI},
+                 {0.42f, 0.3f, 128, 140, 108, kE, kA},
+                 {0.8f, 0.14f, 116, 122, 112, kO, kO},
                  {0.96f, 0.26f, 122, 128, 94, kU, kI}};
     for (const Word& w : words)
         Speak(b, rng,
-              {.at = w.at, .length = w.length, .pitch = w.pitch, .peak = w.peak, .end = w.end, .from = w.from,
-               .to = w.to, .breath = 0.25f, .rasp = 0.15f, .attack = 0.012f, .release = 0.03f});
-    AddBurst(b, rng, {.length = length, .color = NoiseColor::Pink, .hz = 5000, .amplitude = 0.04f, .attack = 0.01f,
-                      .curve = 0});
+              {.at = w.at,
+               .length = w.length,
+               .pitch = w.pitch,
+               .peak = w.peak,
+               .end = w.end,
+               .from = w.from,
+               .to = w.to,
+               .breath = 0.25f,
+               .rasp = 0.15f,
+               .attack = 0.012f,
+               .release = 0.03f});
+    AddBurst(
+        b, rng,
+        {.length = length, .color = NoiseColor::Pink, .hz = 5000, .amplitude = 0.04f, .attack = 0.01f, .curve = 0});
     float off = words.back().at + words.back().length + 0.04f;
     AddBurst(b, rng, {.at = off, .length = 0.12f, .hz = 6000, .amplitude = 0.5f, .attack = 0.002f, .curve = 1});
     Radio(b, 3.2f);
@@ -772,8 +963,14 @@ Buffer Stinger(Rng& rng, int) {
     ApplyFilter(b, {.frequency = 2200, .endFrequency = 260, .q = 1.4f});
     ApplyEnvelope(b, {.attack = 0.006f, .decay = 1.5f, .curve = 3});
     AddThump(b, 0, 0.5f, 70, 32, 1.0f, 3);
-    AddBurst(b, rng, {.length = 0.6f, .color = NoiseColor::Pink, .hz = 3000, .endHz = 300, .amplitude = 0.3f,
-                      .attack = 0.002f, .curve = 4});
+    AddBurst(b, rng,
+             {.length = 0.6f,
+              .color = NoiseColor::Pink,
+              .hz = 3000,
+              .endHz = 300,
+              .amplitude = 0.3f,
+              .attack = 0.002f,
+              .curve = 4});
     Reverb(b, 0.8f, 0.5f, 0.3f);
     Finish(b, 0.26f, 0.3f);
     return b;
@@ -810,8 +1007,17 @@ Buffer Shout(Rng& rng, int v) {
     const Word c[2] = {{0.0f, 0.14f, 155, 172, 165, kE, kE}, {0.2f, 0.42f, 175, 215, 135, kA, kO}};
     for (const Word& w : v ? c : a)
         Speak(b, rng,
-              {.at = w.at, .length = w.length, .pitch = w.pitch, .peak = w.peak, .end = w.end, .from = w.from,
-               .to = w.to, .breath = 0.25f, .rasp = 0.22f, .attack = 0.015f, .release = 0.05f});
+              {.at = w.at,
+               .length = w.length,
+               .pitch = w.pitch,
+               .peak = w.peak,
+               .end = w.end,
+               .from = w.from,
+               .to = w.to,
+               .breath = 0.25f,
+               .rasp = 0.22f,
+               .attack = 0.015f,
+               .release = 0.05f});
     Drive(b, 1.8f);
     Reverb(b, 0.45f, 0.45f, 0.14f);
     Finish(b, 0.3f, 0.08f);
@@ -861,8 +1067,11 @@ Buffer TensionLoop(Rng& rng) {
     const float period = 8, beat = 0.5f, fade = 0.1f;
     Buffer b(2 * period + fade, kLoopRate, 2);
     for (float hz : {55.0f, 82.41f, 110.0f})
-        AddSteady(b, {.wave = Wave::Saw, .frequency = hz, .amplitude = 0.12f, .vibratoHz = 1.0f / period * 2,
-                    .vibratoCents = 6});
+        AddSteady(b, {.wave = Wave::Saw,
+                      .frequency = hz,
+                      .amplitude = 0.12f,
+                      .vibratoHz = 1.0f / period * 2,
+                      .vibratoCents = 6});
     ApplyFilter(b, {.frequency = 420, .q = 1.2f});
     for (int i = 0; i < b.Frames(); ++i) {   // the drone breathes twice a period
         double t = static_cast<double>(i) / kLoopRate;
@@ -913,39 +1122,42 @@ Buffer MusicLoop(Rng& rng) {
     // Bars 3 to 8: the last bar of the first period rings into the second, whose first bar
     // is played again for the cross-fade.
     for (int rep = 0, bar = 3; rep * 4 + bar <= 8; bar == 3 ? (++rep, bar = 0) : ++bar) {
-            float at = rep * period + bar * 4 * beat;
-            float root = roots[bar];
-            for (int k = 0; k < 4; ++k) {   // bass on every beat, an octave jump on the off-beat
-                Buffer note(0.45f, kLoopRate);
-                AddSteady(note, {.wave = Wave::Triangle, .frequency = root / 2 * (k % 2 ? 2 : 1), .amplitude = 0.5f});
-                ApplyEnvelope(note, {.attack = 0.005f, .decay = 0.4f, .sustain = 0.0f, .curve = 3});
-                Mix(b, note, at + k * beat, 0.8f);
-            }
-            Buffer chord(4 * beat, kLoopRate);
-            for (float ratio : {1.0f, 1.2599f, 1.4983f})   // a major triad, voiced an octave up
-                AddSteady(chord, {.wave = Wave::Saw, .frequency = root * 2 * ratio, .amplitude = 0.07f,
-                                .vibratoHz = 4.5f, .vibratoCents = 7});
-            ApplyFilter(chord, {.frequency = 1600, .q = 0.9f});
-            ApplyEnvelope(chord, {.attack = 0.06f, .decay = 1.9f, .sustain = 0.3f, .curve = 2});
-            Mix(b, chord, at, 0.9f);
-            for (int k = 0; k < 8; ++k) {
-                float t = at + k * beat / 2;
-                Buffer hat(0.05f, kLoopRate);
-                AddNoise(hat, {.amplitude = 0.2f}, rng);
-                ApplyFilter(hat, {.type = FilterType::HighPass, .frequency = 7000});
-                ApplyEnvelope(hat, {.attack = 0.001f, .decay = 0.045f, .curve = 6});
-                Mix(b, hat, t, k % 2 ? 0.5f : 0.8f);
-                if (k % 4 == 0) AddThump(b, t, 0.2f, 110, 45, 0.9f, 4);
-                if (k % 4 == 2) {
-                    Buffer snare(0.18f, kLoopRate);
-                    AddNoise(snare, {.amplitude = 0.5f}, rng);
-                    ApplyFilter(snare, {.type = FilterType::BandPass, .frequency = 2200, .q = 0.8f});
-                    AddSteady(snare, {.frequency = 190, .amplitude = 0.3f});
-                    ApplyEnvelope(snare, {.attack = 0.001f, .decay = 0.17f, .curve = 5});
-                    Mix(b, snare, t);
-                }
+        float at = rep * period + bar * 4 * beat;
+        float root = roots[bar];
+        for (int k = 0; k < 4; ++k) {   // bass on every beat, an octave jump on the off-beat
+            Buffer note(0.45f, kLoopRate);
+            AddSteady(note, {.wave = Wave::Triangle, .frequency = root / 2 * (k % 2 ? 2 : 1), .amplitude = 0.5f});
+            ApplyEnvelope(note, {.attack = 0.005f, .decay = 0.4f, .sustain = 0.0f, .curve = 3});
+            Mix(b, note, at + k * beat, 0.8f);
+        }
+        Buffer chord(4 * beat, kLoopRate);
+        for (float ratio : {1.0f, 1.2599f, 1.4983f})   // a major triad, voiced an octave up
+            AddSteady(chord, {.wave = Wave::Saw,
+                              .frequency = root * 2 * ratio,
+                              .amplitude = 0.07f,
+                              .vibratoHz = 4.5f,
+                              .vibratoCents = 7});
+        ApplyFilter(chord, {.frequency = 1600, .q = 0.9f});
+        ApplyEnvelope(chord, {.attack = 0.06f, .decay = 1.9f, .sustain = 0.3f, .curve = 2});
+        Mix(b, chord, at, 0.9f);
+        for (int k = 0; k < 8; ++k) {
+            float t = at + k * beat / 2;
+            Buffer hat(0.05f, kLoopRate);
+            AddNoise(hat, {.amplitude = 0.2f}, rng);
+            ApplyFilter(hat, {.type = FilterType::HighPass, .frequency = 7000});
+            ApplyEnvelope(hat, {.attack = 0.001f, .decay = 0.045f, .curve = 6});
+            Mix(b, hat, t, k % 2 ? 0.5f : 0.8f);
+            if (k % 4 == 0) AddThump(b, t, 0.2f, 110, 45, 0.9f, 4);
+            if (k % 4 == 2) {
+                Buffer snare(0.18f, kLoopRate);
+                AddNoise(snare, {.amplitude = 0.5f}, rng);
+                ApplyFilter(snare, {.type = FilterType::BandPass, .frequency = 2200, .q = 0.8f});
+                AddSteady(snare, {.frequency = 190, .amplitude = 0.3f});
+                ApplyEnvelope(snare, {.attack = 0.001f, .decay = 0.17f, .curve = 5});
+                Mix(b, snare, t);
             }
         }
+    }
     Radio(b, 1.6f);
     Buffer loop = Period(b, period, fade);
     Normalize(loop, 0.6f);
@@ -1008,13 +1220,12 @@ std::vector<Entry> Table() {
 }
 
 constexpr const char* kNames[] = {
-    "ShotPlayer",   "ShotEnemy",    "DryFire",       "MagOut",        "MagIn",        "BoltRack",
-    "Casing",       "DoorOpen",     "DoorKick",      "GlassBreak",    "BodyHit",      "ImpactPlaster",
-    "ImpactWood",   "ImpactTile",   "ImpactMetal",   "ImpactFabric",  "StepWood",     "StepTile",
-    "StepCarpet",   "StepConcrete", "StepGrass",     "Flashbang",     "PinPull",      "GrenadeBounce",
-    "EnemyAlert",   "Effort",       "Secure",        "RadioClear",    "RadioHouseClear", "UiTap",
-    "UiConfirm",    "Stinger",      "ShotTailPlayer", "ShotTailEnemy", "FragBlast",   "SmokeHiss",
-    "Shout",
+    "ShotPlayer",      "ShotEnemy",    "DryFire",       "MagOut",     "MagIn",          "BoltRack",      "Casing",
+    "DoorOpen",        "DoorKick",     "GlassBreak",    "BodyHit",    "ImpactPlaster",  "ImpactWood",    "ImpactTile",
+    "ImpactMetal",     "ImpactFabric", "StepWood",      "StepTile",   "StepCarpet",     "StepConcrete",  "StepGrass",
+    "Flashbang",       "PinPull",      "GrenadeBounce", "EnemyAlert", "Effort",         "Secure",        "RadioClear",
+    "RadioHouseClear", "UiTap",        "UiConfirm",     "Stinger",    "ShotTailPlayer", "ShotTailEnemy", "FragBlast",
+    "SmokeHiss",       "Shout",
 };
 static_assert(std::size(kNames) == static_cast<size_t>(SoundId::Count));
 }   // namespace

@@ -41,8 +41,8 @@ bool AndroidHaptics::Vibrate(int64_t ms, int32_t amplitude, std::string& error) 
         JavaRef activity = 0;
         if (!java->CurrentActivity(activity, error)) return false;
         const JavaArg name[] = {std::string("vibrator")};
-        bool got = java->Call(activity, "getSystemService", "(Ljava/lang/String;)Ljava/lang/Object;", name, vibrator,
-                              error);
+        bool got =
+            java->Call(activity, "getSystemService", "(Ljava/lang/String;)Ljava/lang/Object;", name, vibrator, error);
         java->Release(activity);
         if (!got) return false;
         if (!vibrator) {

@@ -54,7 +54,7 @@ private:
     static bool Rumble(int64_t ms, int32_t amplitude, std::string& error);
 
     static inline AndroidJava* java = nullptr;
-    static inline JavaRef vibrator = 0;     ///< the vibrator service, fetched once
-    static inline JavaRef effectClass = 0;  ///< android.os.VibrationEffect, fetched once
+    static inline JavaRef vibrator = 0;      ///< the vibrator service, fetched once
+    static inline JavaRef effectClass = 0;   ///< android.os.VibrationEffect, fetched once
     static inline bool failed = false;
 };

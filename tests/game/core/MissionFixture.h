@@ -101,6 +101,6 @@ protected:
 
     TempDir data;
     MapRuntime* map = nullptr;
-    AndroidSide android;   ///< the phone the haptics vibrate
+    AndroidSide android;                                         ///< the phone the haptics vibrate
     std::vector<std::pair<int, int>>& pulses = android.pulses;   ///< (ms, amplitude) the device was asked for
 };

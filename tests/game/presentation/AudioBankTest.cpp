@@ -165,7 +165,8 @@ TEST(AudioBank, LoopsRunSeamlesslyIntoTheirStart) {
         EXPECT_GE(loop->Length(), 3.5f);
         for (int c = 0; c < loop->Channels(); ++c) {
             std::vector<float> steps;
-            for (int i = 1; i < loop->Samples(); ++i) steps.push_back(std::fabs(loop->Sample(i, c) - loop->Sample(i - 1, c)));
+            for (int i = 1; i < loop->Samples(); ++i)
+                steps.push_back(std::fabs(loop->Sample(i, c) - loop->Sample(i - 1, c)));
             std::sort(steps.begin(), steps.end());
             float typical = steps[steps.size() * 99 / 100];
             float seam = std::fabs(loop->Sample(0, c) - loop->Sample(loop->Samples() - 1, c));
@@ -206,10 +207,14 @@ TEST(AudioBank, SoundsOfOneFamilyDiffer) {
         S brighter, duller;
         double factor;
     };
-    for (auto c : {Case{S::StepTile, S::StepCarpet, 3}, {S::StepGrass, S::StepWood, 2},
-                   {S::StepConcrete, S::StepCarpet, 2}, {S::ImpactTile, S::ImpactFabric, 3},
-                   {S::ImpactMetal, S::ImpactFabric, 3}, {S::ShotPlayer, S::ShotEnemy, 1.1},
-                   {S::Flashbang, S::FragBlast, 1.3}, {S::GlassBreak, S::DoorKick, 2}}) {
+    for (auto c : {Case{S::StepTile, S::StepCarpet, 3},
+                   {S::StepGrass, S::StepWood, 2},
+                   {S::StepConcrete, S::StepCarpet, 2},
+                   {S::ImpactTile, S::ImpactFabric, 3},
+                   {S::ImpactMetal, S::ImpactFabric, 3},
+                   {S::ShotPlayer, S::ShotEnemy, 1.1},
+                   {S::Flashbang, S::FragBlast, 1.3},
+                   {S::GlassBreak, S::DoorKick, 2}}) {
         double a = Mean(c.brighter, Centroid), b = Mean(c.duller, Centroid);
         EXPECT_GT(a, b * c.factor) << SoundBanks::Name(c.brighter) << " " << a << " Hz against "
                                    << SoundBanks::Name(c.duller) << " " << b << " Hz";

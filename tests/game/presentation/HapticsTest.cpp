@@ -91,9 +91,9 @@ TEST_F(HapticsTest, WithHapticsSwitchedOffNoCallReachesTheDevice) {
 }
 
 TEST_F(HapticsTest, AnyFailingStepTurnsHapticsOffWithOneWarning) {
-    for (std::string step : {"activity", "getSystemService(Ljava/lang/String;)Ljava/lang/Object;",
-                             "class android/os/VibrationEffect", "createOneShot(JI)Landroid/os/VibrationEffect;",
-                             "vibrate(Landroid/os/VibrationEffect;)V"}) {
+    for (std::string step :
+         {"activity", "getSystemService(Ljava/lang/String;)Ljava/lang/Object;", "class android/os/VibrationEffect",
+          "createOneShot(JI)Landroid/os/VibrationEffect;", "vibrate(Landroid/os/VibrationEffect;)V"}) {
         SCOPED_TRACE(step);
         AndroidSide failing;
         failing.failCall = step;
