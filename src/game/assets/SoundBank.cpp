@@ -488,10 +488,10 @@ Buffer DoorOpen(Rng& rng, int v) {
 Buffer DoorKick(Rng& rng, int v) {
     // A boot through wood: the hit, the frame splintering, the leaf slamming into the wall.
     Buffer b(1.1f);
-    AddThump(b, 0, 0.25f, 95 + 10 * v, 42, 1.6f, 4);
-    AddBurst(b, rng, {.length = 0.12f, .hz = 2600, .endHz = 500, .amplitude = 1.3f, .curve = 6});
-    AddModes(b, rng, 0, {{190, 0.09f, 0.7f}, {410, 0.06f, 0.5f}, {870, 0.03f, 0.3f}});
-    for (int i = 0; i < 9; ++i) {
+    AddThump(b, 0, 0.16f, 95 + 10 * v, 45, 1.0f, 6);
+    AddBurst(b, rng, {.length = 0.12f, .hz = 3200, .endHz = 600, .amplitude = 1.4f, .curve = 6});
+    AddModes(b, rng, 0, {{190, 0.06f, 0.8f}, {410, 0.045f, 0.6f}, {870, 0.03f, 0.45f}, {1540, 0.02f, 0.3f}});
+    for (int i = 0; i < 14; ++i) {   // the frame splintering
         float at = 0.01f + 0.13f * static_cast<float>(rng.NextDouble());
         AddClick(b, rng, at, 1200 + 2400 * static_cast<float>(rng.NextDouble()),
                  0.6f * static_cast<float>(rng.NextDouble()), 0.01f, 2);
@@ -527,10 +527,19 @@ Buffer GlassBreak(Rng& rng, int v) {
 }
 
 Buffer BodyHit(Rng& rng, int v) {
-    // A bullet into a body: a wet slap over a dull, heavy thud.
+    // A bullet into a body: a wet slap over a dull, heavy thud, with the flesh's mid-range smack.
     Buffer b(0.26f);
-    AddThump(b, 0, 0.14f, 105 - 10 * v, 48, 1.2f, 4);
-    AddBurst(b, rng, {.length = 0.09f, .hz = 900, .endHz = 250, .amplitude = 1.0f, .curve = 5});
+    AddThump(b, 0, 0.08f, 110 - 10 * v, 55, 0.7f, 6);
+    AddBurst(b, rng, {.length = 0.1f, .hz = 1100, .endHz = 280, .q = 1.1f, .amplitude = 1.2f, .curve = 5});
+    AddBurst(b, rng,
+             {.at = 0.003f,
+              .length = 0.05f,
+              .color = NoiseColor::Pink,
+              .type = FilterType::BandPass,
+              .hz = 520,
+              .q = 1.4f,
+              .amplitude = 1.0f,
+              .curve = 5});
     AddBurst(b, rng,
              {.length = 0.03f,
               .type = FilterType::BandPass,
