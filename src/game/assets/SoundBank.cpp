@@ -1120,7 +1120,7 @@ Buffer TensionLoop(Rng& rng) {
         }
     }
     Buffer loop = Period(b, pre, period, fade);
-    Normalize(loop, 0.6f);
+    Normalize(loop, 0.35f);   // at its full 0.55 in a fight it sits well under the gunfire
     return loop;
 }
 
