@@ -4,6 +4,7 @@
 
 #include "engine/scene/Resources.h"
 #include "game/assets/CharacterAssets.h"
+#include "game/assets/SoundBank.h"
 #include "game/progression/Loc.h"
 
 namespace {
@@ -30,6 +31,7 @@ void RegisterOnce() {
         record->fontChineseTC = fonts.chineseTraditional;
         record->fontThai = fonts.thai;
         CharacterAssets::Build(*record);   // figures and guns
+        SoundBanks::Fill(*record);
         for (auto& build : Builders()) build(*record);
         return record;
     });
