@@ -13,6 +13,7 @@
 #include "game/core/MissionFixture.h"
 #include "game/core/MissionStats.h"
 #include "game/core/Settings.h"
+#include "game/presentation/AudioDirector.h"
 #include "game/presentation/CameraRig.h"
 #include "game/presentation/PlanGraphic.h"
 #include "game/presentation/TouchControls.h"
@@ -171,11 +172,16 @@ TEST_F(HudMission, HealthAndThrowablesFollowTheOperator) {
 
 TEST_F(HudMission, ContactFlashRestartsItsFadeWithoutAStackedStinger) {
     Play();
+    ASSERT_NE(Game::Audio, nullptr);
+    int voice = Game::Audio->next;
     hud().ContactFlash();
+    EXPECT_NE(Game::Audio->next, voice) << "the stinger took a voice";
     StepFor(1.2f);
     float fading = hud().contact->color.a;
     EXPECT_LT(fading, 1.0f);
-    hud().ContactFlash();   // within 1.4 s: the timer restarts
+    voice = Game::Audio->next;
+    hud().ContactFlash();   // within 1.4 s: the timer restarts, the stinger is not played again
+    EXPECT_EQ(Game::Audio->next, voice);
     EXPECT_FLOAT_EQ(hud().contactT, 1.4f);
     Step();
     EXPECT_FLOAT_EQ(hud().contact->color.a, 1.0f);
