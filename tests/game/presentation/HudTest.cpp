@@ -5,16 +5,20 @@
 #include <algorithm>
 
 #include "engine/core/Device.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
 #include "engine/scene/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiSystem.h"
+#include "game/actors/CharacterRig.h"
 #include "game/core/MissionFixture.h"
 #include "game/core/MissionStats.h"
 #include "game/core/Settings.h"
 #include "game/presentation/AudioDirector.h"
 #include "game/presentation/CameraRig.h"
+#include "game/presentation/LaserSight.h"
 #include "game/presentation/PlanGraphic.h"
 #include "game/presentation/TouchControls.h"
 #include "game/presentation/Ui.h"
@@ -130,6 +134,17 @@ TEST_F(HudMission, BuildsEveryLayerHiddenUntilDeployAndInKorean) {
     EXPECT_EQ(hud().Touch()->Buttons.size(), hud().AllButtons().size());
     EXPECT_EQ(hud().Touch()->throwButton, hud().btnFlash);
     Loc::Use("en");
+}
+
+TEST_F(HudMission, TheOperatorCarriesTheEquippedLaserOnItsWeapon) {
+    Play();
+    ASSERT_NE(op().laser, nullptr);
+    ASSERT_NE(op().rig, nullptr);
+    ASSERT_NE(op().rig->weapon, nullptr);
+    EXPECT_EQ(op().laser->GetNode().Parent(), op().rig->weapon);
+    EXPECT_EQ(op().laser->GetNode().LocalPosition(), glm::vec3(0.03f, 0.03f, 0.36f));
+    const ItemDef& item = Profile::EquippedItem(ItemKind::Laser);
+    EXPECT_EQ(op().laser->line->GetMaterial()->GetColor("_BaseColor"), item.laser);
 }
 
 TEST_F(HudMission, AmmunitionTurnsAccentAtEightOfThirtyWithTheReloadRing) {
