@@ -12,6 +12,7 @@
 #include "engine/ui/Image.h"
 #include "game/actors/PlayerController.h"
 #include "game/core/Game.h"
+#include "game/core/MissionStats.h"
 #include "game/core/GameAssets.h"
 #include "game/core/GameFlow.h"
 #include "game/core/Round.h"
@@ -381,6 +382,7 @@ void Hud::ShowDebrief() {
         o.bonus = bonusMet ? round->BonusCredits() : 0;
         o.daily = round && round->daily;
         reward = Economy::Settle(o);
+        MissionStats::Paid(rating, (reward.doubled ? 2L : 1L) * reward.total + reward.rankBonus, reward.total);
 
         MissionSummary s;
         s.cleared = cleared;
