@@ -5,6 +5,7 @@
 #include "engine/scene/Resources.h"
 #include "game/assets/SoundBank.h"
 #include "game/assets/SpriteArt.h"
+#include "game/assets/CharacterAssets.h"
 #include "game/progression/Loc.h"
 
 namespace {
@@ -32,6 +33,7 @@ void RegisterOnce() {
         record->fontThai = fonts.thai;
         SoundBanks::Fill(*record);
         SpriteArt::Fill(*record);   // the sprites, drawn into the runtime atlas
+        CharacterAssets::Build(*record);   // figures and guns
         for (auto& build : Builders()) build(*record);
         return record;
     });
