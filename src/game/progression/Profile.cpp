@@ -219,21 +219,19 @@ void Profile::Sanitize() {
 void Profile::Forget() { Loaded().reset(); }
 
 void Profile::Save() {
-    std::string text = ToJson(Loaded() ? *Loaded() : ProfileData{});
+    // Load first: a save before anything was read must not write a blank profile over the
+    // player's file.
+    std::string text = ToJson(Data());
     std::string error;
     if (PathOf(kMain).empty()) {
         error = "no data folder";
     } else {
         if (!Probe(SaveStep::WriteTemp)) return;
-        if (!DataDir::WriteSynced(kTemp, text)) {
-            error = fmt::format("cannot write {}", kTemp);
-        } else {
+        if (DataDir::WriteSynced(kTemp, text, &error)) {
             if (!Probe(SaveStep::BackUp)) return;
-            if (DataDir::Exists(kMain) && !DataDir::Copy(kMain, kBackup)) {
-                error = fmt::format("cannot copy {} to {}", kMain, kBackup);
-            } else {
+            if (!DataDir::Exists(kMain) || DataDir::Copy(kMain, kBackup, &error)) {
                 if (!Probe(SaveStep::Replace)) return;
-                if (!DataDir::Rename(kTemp, kMain)) error = fmt::format("cannot replace {}", kMain);
+                DataDir::Rename(kTemp, kMain, &error);
             }
         }
         if (!error.empty()) DataDir::Delete(kTemp);
