@@ -16,8 +16,8 @@
 #include "sandbox/Sample.h"
 
 namespace {
-constexpr float kGap = 0.3f;       // s of quiet after each clip
-constexpr float kLoopTime = 4.0f;  // s each loop plays
+constexpr float kGap = 0.3f;        // s of quiet after each clip
+constexpr float kLoopTime = 4.0f;   // s each loop plays
 
 class SoundTour final : public Component {
 public:

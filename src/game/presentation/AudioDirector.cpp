@@ -193,8 +193,7 @@ AudioDirector::Ring& AudioDirector::RingFor(uint64_t owner) {
     return *ring;
 }
 
-void AudioDirector::PlayShot(bool player, glm::vec3 pos, uint64_t owner, float pitch, float volume,
-                             bool suppressed) {
+void AudioDirector::PlayShot(bool player, glm::vec3 pos, uint64_t owner, float pitch, float volume, bool suppressed) {
     if (SoundBank* shot = Bank(player ? SoundId::ShotPlayer : SoundId::ShotEnemy)) {
         if (suppressed)
             Emit(*shot, pos, volume * 0.42f, pitch * 1.06f, false, 1500);

@@ -294,9 +294,15 @@ TEST_F(AudioDirectorTest, TheMasterCutoffFollowsTheSmoothstepAndSlowMotionCapsIt
         bool slow;
         float cutoff;
     };
-    for (auto c : {Case{0, false, 22000}, {0.84f, false, 380}, {1 / 1.3f, false, 380}, {0.5f / 1.3f, false, 11190},
-                   {0, true, 2400}, {0.84f, true, 380}, {0.1f / 1.3f, true, 2400}})
-        EXPECT_NEAR(AudioDirector::MasterCutoff(c.deafen, c.slow), c.cutoff, 0.5f) << c.deafen << (c.slow ? " slow" : "");
+    for (auto c : {Case{0, false, 22000},
+                   {0.84f, false, 380},
+                   {1 / 1.3f, false, 380},
+                   {0.5f / 1.3f, false, 11190},
+                   {0, true, 2400},
+                   {0.84f, true, 380},
+                   {0.1f / 1.3f, true, 2400}})
+        EXPECT_NEAR(AudioDirector::MasterCutoff(c.deafen, c.slow), c.cutoff, 0.5f)
+            << c.deafen << (c.slow ? " slow" : "");
 }
 
 TEST_F(AudioDirectorTest, SlowMotionPitchesNewSoundsDownAndAnnouncesItself) {
@@ -370,9 +376,15 @@ TEST_F(AudioDirectorTest, FootstepsTakeTheFloorOfTheRoomAndWoodOutsideOneToFour)
         int clip;
         const char* what;
     };
-    for (auto c : {Case{1.5f, 0, "wood"}, {2.5f, 1, "tile"}, {3.5f, 2, "carpet"}, {4.5f, 3, "concrete"},
-                   {5.5f, 4, "grass"}, {6.5f, 0, "floor kind 7"}, {7.5f, 0, "floor kind -1"},
-                   {0.5f, 2, "room 0 keeps its own floor"}, {20, 2, "off the grid: room 0"}}) {
+    for (auto c : {Case{1.5f, 0, "wood"},
+                   {2.5f, 1, "tile"},
+                   {3.5f, 2, "carpet"},
+                   {4.5f, 3, "concrete"},
+                   {5.5f, 4, "grass"},
+                   {6.5f, 0, "floor kind 7"},
+                   {7.5f, 0, "floor kind -1"},
+                   {0.5f, 2, "room 0 keeps its own floor"},
+                   {20, 2, "off the grid: room 0"}}) {
         director->Footstep({c.x, 0, 0.5f}, 0.5f);
         const auto& v = director->voices[(director->next + AudioDirector::Voices - 1) % AudioDirector::Voices];
         EXPECT_EQ(v.src->clip, clips[c.clip].get()) << c.what;
