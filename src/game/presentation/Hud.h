@@ -55,6 +55,10 @@ public:
     void ShowRevive();
     void HideRevive();
     void ShowDebrief();
+    /// The badge cells of this mission's awards: six at most, then "+n".
+    void ShowBadges(const std::vector<BadgeAward>& awards);
+    /// The credits earned, their breakdown and the rank line, from `reward`.
+    void ShowReward();
 
     // ---- events ----
     void Banner(const std::string& head, const std::string& sub, float seconds);
@@ -180,6 +184,8 @@ public:
     RectTransform* badgeRow = nullptr;
     Label* badgeHead = nullptr;
     Reward reward;
+    std::string rewardText;   ///< the full breakdown; its lines appear one by one
+    float rewardT = -1;       ///< s since the reward started counting up; −1 idle
     bool bonusMet = false;
     bool settled = false;   ///< the debrief has paid this mission (once per scene)
 
@@ -208,6 +214,7 @@ private:
     void TickCard(float dt);
     void TickBanner(float dt);
     void TickRevive(float dt);
+    void TickReward(float dt);
     void TickStatus(PlayerController& op);
     void TickRound();
     void TickButtons(PlayerController& op);
@@ -216,8 +223,6 @@ private:
     void TickFades(float dt);
     // screens
     void AcceptRevive();
-    void ShowBadges(const std::vector<BadgeAward>& awards);
-    void ShowReward();
 
     std::deque<HudButton> buttons;   // stable addresses for TouchControls::Buttons
     bool built = false;
