@@ -49,7 +49,7 @@ bool Ballistics::Fire(Scene& scene, glm::vec3 eye, glm::vec3 muzzle, glm::vec3 d
     if (Game::Fx) Game::Fx->Tracer(muzzle, end, fromPlayer);
     const char* by = fromPlayer ? "operator" : "hostile";
     if (!struck) {
-        Trace::Event("miss").Add("by", by).Add("to", end);
+        Trace::Event("miss").Add("by", by).Add("from", muzzle).Add("to", end);
         return false;
     }
 

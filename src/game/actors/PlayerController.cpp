@@ -339,7 +339,6 @@ void PlayerController::FireShot() {
             casingAt = w.TransformPoint({0.03f, 0.03f, 0.06f});
             right = w.Rotation() * glm::vec3(1, 0, 0);
             fwd = w.Rotation() * glm::vec3(0, 0, 1);
-            up = w.Rotation() * glm::vec3(0, 1, 0);
         }
         Game::Fx->Casing(casingAt, right + up * 0.7f - fwd * 0.25f);
     }
