@@ -23,6 +23,7 @@
 #include "game/core/Settings.h"
 #include "game/core/Spawner.h"
 #include "game/core/Trace.h"
+#include "game/world/DoorController.h"
 #include "game/presentation/AndroidHaptics.h"
 #include "game/presentation/AudioDirector.h"
 #include "game/presentation/CameraRig.h"
@@ -148,8 +149,12 @@ void PlayerController::Aim(bool live, float dt) {
     InputHub* in = Game::Input;
     bool stickActive = live && in && in->AimActive;
     float wanted = aimYaw;
+    DoorController* door = Peeking() ? peekDoor : Disarming() ? disarmDoor : nullptr;
     if (throwT >= 0) {
         wanted = YawOf(throwDir);
+        lastAimInput = Now();
+    } else if (door) {
+        wanted = YawOf(door->Doorway() - Position());
         lastAimInput = Now();
     } else if (stickActive) {
         wanted = ApplyAssist(YawOf(ScreenToWorld(in->Aim)));
@@ -395,6 +400,7 @@ void PlayerController::StandUp() {
     if ((peekT >= 0 || disarmT >= 0) && motor) motor->Pose = BodyPose::Stand;
     peekT = -1;
     disarmT = -1;
+    peekDoor = disarmDoor = nullptr;
 }
 
 // --- footfalls and the weapon light ------------------------------------------------------------
