@@ -23,7 +23,6 @@
 #include "game/core/Settings.h"
 #include "game/core/Spawner.h"
 #include "game/core/Trace.h"
-#include "game/world/DoorController.h"
 #include "game/presentation/AndroidHaptics.h"
 #include "game/presentation/AudioDirector.h"
 #include "game/presentation/CameraRig.h"
@@ -32,6 +31,7 @@
 #include "game/presentation/InputHub.h"
 #include "game/presentation/PostFx.h"
 #include "game/progression/Profile.h"
+#include "game/world/DoorController.h"
 #include "game/world/VisionSystem.h"
 
 namespace {
