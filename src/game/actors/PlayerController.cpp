@@ -99,7 +99,7 @@ void PlayerController::Update() {
     if (Game::Vision) Game::Vision->SetView(EyePos(), AimDir());
     reviveShield = std::max(0.0f, reviveShield - dt);
     TrimFlashlight(dt);
-    // the operator's state, twice a second of mission time
+    // the operator's state every 30 frames of play
     if (Trace::On() && Game::Flow && Game::Flow->Playing() && Time::frameCount % 30 == 0) TraceState("tick");
 }
 
