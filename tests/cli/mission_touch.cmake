@@ -2,15 +2,19 @@
 # The touch controls of a live mission: the first operation deployed, a script of touches.
 # The floating left stick walks the operator more than 1 m, a quick tap on the right half
 # fires the gun's burst, and once a touch has been seen the W key no longer walks him.
+# --round-seed picks the round's seed.
 include(${SOURCE_DIR}/tests/support/CliSupport.cmake)
 file(READ ${SOURCE_DIR}/content/missions.json catalog)
 string(JSON scene GET "${catalog}" missions 0 scene)
 
-qb_run(run ARGS --headless --no-gpu --scene ${scene} --deploy --seed 1 --fixed-dt 0.0166667 -qbnoauto
+qb_run(run ARGS --headless --no-gpu --scene ${scene} --deploy --seed 1 --round-seed 77 --fixed-dt 0.0166667 -qbnoauto
        --input ${SOURCE_DIR}/tests/cli/data/touch_walk_tap.txt --trace ${WORK_DIR}/trace.jsonl --frames 600)
 qb_expect_ok(run)
 if("${run_out}${run_err}" MATCHES "\\[(Input|Trace)\\] warning")
   qb_fail("the script or the trace was refused" run)
+endif()
+if(NOT "${run_out}${run_err}" MATCHES "\\[Round\\] [a-z_]+ seed=77 ")
+  qb_fail("--round-seed 77 did not pick the round's seed" run)
 endif()
 
 file(STRINGS ${WORK_DIR}/trace.jsonl lines)
