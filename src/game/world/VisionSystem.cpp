@@ -64,6 +64,9 @@ void VisionSystem::Init(MapRuntime* m, Shader* fan, Shader* blend) {
         segments.assign(map->visionSegments.begin(), map->visionSegments.end());
     }
     staticCount = segments.size();
+    // The doors count from the start: with the walls alone, a room behind a closed door would be
+    // seen (and cleared) through its doorway before the first frame's update.
+    if (map) GatherOccluders();
     Smoke = std::make_unique<SmokeField>(map, this);
 
     job.Angles.reserve(4096);
@@ -117,10 +120,12 @@ void VisionSystem::BuildOutdoor() {
             }
             int x0 = x;
             while (x < w && isOutdoor(x, z)) ++x;
-            float ax = map->gridOrigin.x + static_cast<float>(x0) * cell, bx = map->gridOrigin.x + static_cast<float>(x) * cell;
+            float ax = map->gridOrigin.x + static_cast<float>(x0) * cell,
+                  bx = map->gridOrigin.x + static_cast<float>(x) * cell;
             float az = map->gridOrigin.y + static_cast<float>(z) * cell, bz = az + cell;
             auto base = static_cast<uint32_t>(v.size());
-            for (glm::vec3 p : {glm::vec3(ax, az, 0), glm::vec3(bx, az, 0), glm::vec3(bx, bz, 0), glm::vec3(ax, bz, 0)}) {
+            for (glm::vec3 p :
+                 {glm::vec3(ax, az, 0), glm::vec3(bx, az, 0), glm::vec3(bx, bz, 0), glm::vec3(ax, bz, 0)}) {
                 v.push_back(p);
                 c.push_back({0, 0, 255, 255});
             }
@@ -151,7 +156,8 @@ void VisionSystem::ClearMemory() {
 void VisionSystem::OnDestroy() {
     for (const char* name : {"_QB_VisionTex"}) {
         const Texture* t = Shader::GetGlobalTexture(name);
-        if (t && (t == historyA.get() || t == historyB.get() || t == current.get())) Shader::SetGlobalTexture(name, nullptr);
+        if (t && (t == historyA.get() || t == historyB.get() || t == current.get()))
+            Shader::SetGlobalTexture(name, nullptr);
     }
     if (Smoke) Smoke->Dispose();
     commands.Clear();

@@ -55,8 +55,8 @@ TEST_F(RoomFixture, ARoomClearsFromItsDoorwayOnceEightyTwoPercentIsSeen) {
         bool clears;
     };
     // ten samples down the lounge in line with the doorway, and some behind its walls
-    const std::vector<glm::vec2> inView = {{5, 5}, {6, 5}, {7, 5}, {8, 5}, {9, 5}, {10, 5}, {11, 5}, {6, 5.2f},
-                                           {8, 4.8f}, {9, 5.2f}};
+    const std::vector<glm::vec2> inView = {{5, 5},  {6, 5},  {7, 5},    {8, 5},    {9, 5},
+                                           {10, 5}, {11, 5}, {6, 5.2f}, {8, 4.8f}, {9, 5.2f}};
     const std::vector<glm::vec2> hidden = {{5, 2.5f}, {6, 7.5f}, {11, 2.5f}};
     OpenDoor(1);
     Operator({3.0f, 0, 5.0f}, 90);
@@ -129,4 +129,16 @@ TEST_F(RoomFixture, ARoomWithoutSamplesNeverClears) {
     StepFor(1);
     EXPECT_EQ(rooms->States()[Lounge], RoomState::Entered);
     EXPECT_EQ(rooms->Coverage()[Lounge], 0);
+}
+
+TEST_F(RoomFixture, NothingIsSeenThroughAClosedDoorFromTheFirstFrame) {
+    // the operator in the yard facing the closed front door; the hall's samples just behind it
+    Operator({2, 0, 1.2f}, 0);
+    Samples(Hall, {{2, 2.4f}, {1.8f, 2.6f}, {2.2f, 2.6f}});
+    Step();
+    StepFor(0.5f);
+    EXPECT_EQ(rooms->Coverage()[Hall], 0) << "seen through the closed door";
+    OpenDoor(0);
+    StepFor(0.5f);
+    EXPECT_GT(rooms->Coverage()[Hall], 0.6f) << "the open doorway shows them";
 }
