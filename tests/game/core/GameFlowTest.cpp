@@ -375,6 +375,7 @@ TEST(MissionOpen, FindsTheNearestWalkableCellRingByRing) {
 TEST_F(Mission, HouseClearsWhenHostilesAreDownRoomsClearAndHostagesResolved) {
     LogCapture log;
     Play();
+    OpenDoors();
     KillAll();
     Settle();
     EXPECT_EQ(Game::Rooms->ClearedCount(), Game::Rooms->IndoorCount());
@@ -398,6 +399,7 @@ TEST_F(Mission, HouseClearsWhenHostilesAreDownRoomsClearAndHostagesResolved) {
 TEST_F(Mission, HouseNeverClearsWhileARoomCannotBeCleared) {
     map->rooms[5].samples.clear();   // the study: nothing to see there
     Play();
+    OpenDoors();
     KillAll();
     Game::Hostages[0]->Secure();
     StepFor(2);
@@ -408,6 +410,7 @@ TEST_F(Mission, HouseNeverClearsWhileARoomCannotBeCleared) {
 TEST_F(Mission, HostageLostToTheClockCountsAsResolved) {
     UseRound(Situation::HostageClock);
     Play();
+    OpenDoors();
     Game::Noise({7, 0, 6}, 16, NoiseKind::Gunshot);
     StepFor(Round::ClockSeconds() + 0.5f, 0.05f);
     ASSERT_EQ(flow().HostagesLost(), 1);
