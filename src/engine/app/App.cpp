@@ -20,8 +20,10 @@
 #include "engine/input/Input.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/FrameStep.h"
+#include "engine/scene/Resources.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Time.h"
+#include "engine/storage/DataDir.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/UiModule.h"
 
@@ -320,6 +322,10 @@ void App::Frame(float dt) {
 int App::Run(int argc, const char* const* argv, AppConfig config) {
     auto& a = A();
     a.config = std::move(config);
+    // The program says who it is: where its settings, its data and its content live.
+    SettingsStore::SetFolderName(a.config.configFolder.empty() ? a.config.program : a.config.configFolder);
+    DataDir::SetFolderName(a.config.dataFolder.empty() ? a.config.program : a.config.dataFolder);
+    if (!a.config.contentSearch.empty()) Resources::SetContentSearch(a.config.contentSearch);
     CommandLine::Set(argc, argv);
     a.options = AppOptions::Parse(CommandLine::Words(), a.config.flags);
     if (a.options.help) {

@@ -55,6 +55,9 @@ AppConfig GameMain::Config() {
     AppConfig config;
     config.program = "quellbrook";
     config.title = "Quellbrook";
+    config.configFolder = "quellbrook";
+    config.dataFolder = "quellbrook";
+    config.contentSearch = {"content", "../share/quellbrook/content"};
     config.defaultScene = "Start";
     config.helpExtra = LaunchSwitchHelp();
     config.flags = {"--overview"};
