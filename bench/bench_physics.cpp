@@ -15,9 +15,10 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
+#include "game/core/Layers.h"
 
 namespace {
-constexpr uint32_t WorldProbe = Physics::Mask({6, 7, 11, 12});
+constexpr uint32_t WorldProbe = Layers::WorldProbeMask;
 
 // A 16 × 12 m single-storey house: 4 × 3 rooms of 4 m, walls with doorways (half of them
 // holding a door leaf), furniture, a floor. About 120 colliders.
@@ -26,7 +27,7 @@ struct House {
     PhysicsWorld& world = PhysicsWorld::Of(scene);
     int colliders = 0;
 
-    void Box(glm::vec3 centre, glm::vec3 size, int layer = 6) {
+    void Box(glm::vec3 centre, glm::vec3 size, int layer = Layers::Level) {
         Node* n = scene.CreateNode("Box");
         n->SetLayer(layer);
         n->SetLocalPosition(centre);
@@ -43,14 +44,14 @@ struct House {
             Box(c, s, layer);
         };
         if (!doorway) {
-            put(a, b, 0, h, 11);
+            put(a, b, 0, h, Layers::LevelExtra);
             return;
         }
         float m = (a + b) / 2;
-        put(a, m - gap / 2, 0, h, 6);
-        put(m + gap / 2, b, 0, h, 6);
-        put(m - gap / 2, m + gap / 2, 2.1f, h, 6);
-        if (door) put(m - gap / 2, m + gap / 2, 0, 2.1f, 7);
+        put(a, m - gap / 2, 0, h, Layers::Level);
+        put(m + gap / 2, b, 0, h, Layers::Level);
+        put(m - gap / 2, m + gap / 2, 2.1f, h, Layers::Level);
+        if (door) put(m - gap / 2, m + gap / 2, 0, 2.1f, Layers::DoorAtRest);
     }
     House() {
         Box({8, -0.5f, 6}, {18, 1, 14});
@@ -138,7 +139,7 @@ void BM_TwelveControllersFrame(benchmark::State& state) {
     Rng rng(3);
     for (int i = 0; i < 12; ++i) {
         Node* n = house.scene.CreateNode("Walker");
-        n->SetLayer(i == 0 ? 8 : 9);
+        n->SetLayer(i == 0 ? Layers::Operator : Layers::Actors);
         n->SetLocalPosition({2 + 4.0f * static_cast<float>(i % 4), 0, 2 + 4.0f * static_cast<float>(i / 4)});
         auto* cc = n->AddComponent<CharacterController>(1.8f, i == 0 ? 0.27f : 0.3f, glm::vec3(0, 0.92f, 0));
         cc->slopeLimit = 10;
@@ -196,7 +197,7 @@ void BM_RagdollStep(benchmark::State& state) {
             for (const BoneDef& b : bones) {
                 Node* parent = b.parent < 0 ? nullptr : nodes[b.parent];
                 Node* n = house->scene.CreateNode("Bone", parent);
-                n->SetLayer(10);
+                n->SetLayer(Layers::Debris);
                 n->SetLocalPosition(b.parent < 0 ? glm::vec3(2 + 4.0f * static_cast<float>(r % 4), 1.2f,
                                                              2 + 4.0f * static_cast<float>(r / 4))
                                                  : b.local);
