@@ -17,6 +17,7 @@
 #include "engine/core/CommandLine.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
+#include "engine/core/SystemTimes.h"
 #include "engine/input/Input.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/FrameStep.h"
@@ -225,6 +226,7 @@ void PrintStats() {
         {"warnings", Log::Warnings()},
         {"gpu", a.gl != nullptr},
     };
+    SystemTimes::Report(stats["systems"]);
     for (auto& m : a.modules) m->AddStats(stats);
     std::printf("%s\n", stats.dump().c_str());
     std::fflush(stdout);
@@ -333,6 +335,7 @@ int App::Run(int argc, const char* const* argv, AppConfig config) {
         return 0;
     }
     if (!a.options.logPath.empty()) Log::OpenFile(a.options.logPath);
+    SystemTimes::Enable(a.options.stats);
     Time::Reset();
     Device::ClearQuit();
 

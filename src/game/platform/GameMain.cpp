@@ -10,6 +10,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Time.h"
 #include "game/core/GameBootstrap.h"
+#include "game/core/SystemLabels.h"
 #include "game/world/HouseBehaviours.h"
 #include "game/world/HouseLoader.h"
 
@@ -62,6 +63,7 @@ AppConfig GameMain::Config() {
     config.helpExtra = LaunchSwitchHelp();
     config.flags = {"--overview"};
     config.onStart = [] {
+        SystemLabels::Register();
         SceneManager::AddLoader([](const std::string& name, SceneBuild& build) {
             if (name != "Start") return false;
             build.Step([](Scene& scene) { scene.CreateNode("Start")->AddComponent<StartScreen>(); });
