@@ -11,6 +11,7 @@
 #include "engine/scene/Time.h"
 #include "game/core/GameBootstrap.h"
 #include "game/core/SystemLabels.h"
+#include "game/presentation/DebugViews.h"
 #include "game/world/HouseBehaviours.h"
 #include "game/world/HouseLoader.h"
 
@@ -49,6 +50,9 @@ const char* GameMain::LaunchSwitchHelp() {
 developer views:
   --overview          a house scene without its mission: the floor plan from above under
                       flat light (for checking a house's layout)
+  --debug LIST        draw developer overlays, comma-separated: walk (the walk grid and
+                      blocked cells), sight (sight segments, doors as they stand), rooms (room
+                      ids, states and clearing samples); F3 shows or hides them in a window
 )";
 }
 
@@ -61,9 +65,10 @@ AppConfig GameMain::Config() {
     config.contentSearch = {"content", "../share/quellbrook/content"};
     config.defaultScene = "Start";
     config.helpExtra = LaunchSwitchHelp();
-    config.flags = {"--overview"};
+    config.flags = {"--overview", "--debug"};
     config.onStart = [] {
         SystemLabels::Register();
+        DebugViews::Install();
         SceneManager::AddLoader([](const std::string& name, SceneBuild& build) {
             if (name != "Start") return false;
             build.Step([](Scene& scene) { scene.CreateNode("Start")->AddComponent<StartScreen>(); });
