@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -209,7 +210,8 @@ void PrintStats() {
         std::sort(ms.begin(), ms.end());
         auto pct = [&](double p) {
             if (ms.empty()) return 0.0;
-            size_t i = std::min(ms.size() - 1, static_cast<size_t>(p * (ms.size() - 1) + 0.5));
+            size_t i =
+                std::min(ms.size() - 1, static_cast<size_t>(std::lround(p * static_cast<double>(ms.size() - 1))));
             return std::round(ms[i] * 1000.0) / 1000.0;
         };
         return nlohmann::json{{"p50", pct(0.5)}, {"p90", pct(0.9)}, {"p99", pct(0.99)}, {"max", pct(1.0)}};

@@ -68,7 +68,8 @@ void SystemTimes::Report(nlohmann::json& out) {
         std::vector<float> ms = t.frames;
         std::sort(ms.begin(), ms.end());
         auto pct = [&](double p) {
-            size_t i = std::min(ms.size() - 1, static_cast<size_t>(p * (ms.size() - 1) + 0.5));
+            size_t i =
+                std::min(ms.size() - 1, static_cast<size_t>(std::lround(p * static_cast<double>(ms.size() - 1))));
             return std::round(ms[i] * 1000.0) / 1000.0;
         };
         out[t.name] = {{"p50", pct(0.5)}, {"p99", pct(0.99)}};
