@@ -11,7 +11,10 @@
 #include "engine/scene/Component.h"
 #include "game/actors/HitInfo.h"
 
+class CharacterMotor;
+class CharacterRig;
 class Light;
+class Node;
 
 class PlayerController final : public Component, public IDamageable {
 public:
@@ -31,6 +34,10 @@ public:
     Event<> Shot;   ///< after every shot
 
     Light* flashlight = nullptr;   ///< the spot light on the weapon
+    Light* fillLight = nullptr;    ///< the soft point light over the operator
+    Node* beam = nullptr;          ///< the weapon light's visible cone
+    CharacterRig* rig = nullptr;   ///< the body's bones and weapon
+    CharacterMotor* motor = nullptr;
 
     float Health = 100;
     bool ControlsEnabled = false;   ///< set by the mission flow

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "engine/scene/Resources.h"
+#include "game/assets/CharacterAssets.h"
+#include "game/assets/SoundBank.h"
 #include "game/progression/Loc.h"
 
 namespace {
@@ -28,6 +30,8 @@ void RegisterOnce() {
         record->fontChineseSC = fonts.chineseSimplified;
         record->fontChineseTC = fonts.chineseTraditional;
         record->fontThai = fonts.thai;
+        CharacterAssets::Build(*record);   // figures and guns
+        SoundBanks::Fill(*record);
         for (auto& build : Builders()) build(*record);
         return record;
     });

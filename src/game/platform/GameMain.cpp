@@ -10,6 +10,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Time.h"
 #include "game/core/GameBootstrap.h"
+#include "game/core/SceneFlow.h"
 #include "game/core/SystemLabels.h"
 #include "game/presentation/DebugViews.h"
 #include "game/world/HouseBehaviours.h"
@@ -48,6 +49,8 @@ const char* GameMain::LaunchSwitchHelp() {
   -qbko               Korean, ahead of the stored setting
 
 developer views:
+  --deploy            a mission scene starts deployed, as arriving from the lobby does
+                      (no title card)
   --overview          a house scene without its mission: the floor plan from above under
                       flat light (for checking a house's layout)
   --debug LIST        draw developer overlays, comma-separated: walk (the walk grid and
@@ -65,7 +68,7 @@ AppConfig GameMain::Config() {
     config.contentSearch = {"content", "../share/quellbrook/content"};
     config.defaultScene = "Start";
     config.helpExtra = LaunchSwitchHelp();
-    config.flags = {"--overview", "--debug"};
+    config.flags = {"--overview", "--deploy", "--debug"};
     config.onStart = [] {
         SystemLabels::Register();
         DebugViews::Install();
@@ -75,6 +78,7 @@ AppConfig GameMain::Config() {
             return true;
         });
         HouseLoader::Register();
+        if (CommandLine::Has("--deploy")) SceneFlow::FromLobby = true;
         // Without a bootstrap the loader shows the house from above under flat light.
         if (CommandLine::Has("--overview")) return;
         HouseBehaviours::SetBootstrap("GameBootstrap", [](Node& node, Camera& camera) {
