@@ -19,6 +19,8 @@
 #include "game/actors/ThrowKind.h"
 #include "game/progression/Catalog.h"
 
+class CharacterMotor;
+class CharacterRig;
 class Light;
 class Node;
 class CharacterController;

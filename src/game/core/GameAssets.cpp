@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/scene/Resources.h"
+#include "game/assets/CharacterAssets.h"
 #include "game/progression/Loc.h"
 
 namespace {
@@ -28,6 +29,7 @@ void RegisterOnce() {
         record->fontChineseSC = fonts.chineseSimplified;
         record->fontChineseTC = fonts.chineseTraditional;
         record->fontThai = fonts.thai;
+        CharacterAssets::Build(*record);   // figures and guns
         for (auto& build : Builders()) build(*record);
         return record;
     });

@@ -10,6 +10,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Time.h"
 #include "game/core/GameBootstrap.h"
+#include "game/core/SceneFlow.h"
 #include "game/world/HouseBehaviours.h"
 #include "game/world/HouseLoader.h"
 
@@ -46,6 +47,8 @@ const char* GameMain::LaunchSwitchHelp() {
   -qbko               Korean, ahead of the stored setting
 
 developer views:
+  --deploy            a mission scene starts deployed, as arriving from the lobby does
+                      (no title card)
   --overview          a house scene without its mission: the floor plan from above under
                       flat light (for checking a house's layout)
 )";
@@ -57,7 +60,7 @@ AppConfig GameMain::Config() {
     config.title = "Quellbrook";
     config.defaultScene = "Start";
     config.helpExtra = LaunchSwitchHelp();
-    config.flags = {"--overview"};
+    config.flags = {"--overview", "--deploy"};
     config.onStart = [] {
         SceneManager::AddLoader([](const std::string& name, SceneBuild& build) {
             if (name != "Start") return false;
@@ -65,6 +68,7 @@ AppConfig GameMain::Config() {
             return true;
         });
         HouseLoader::Register();
+        if (CommandLine::Has("--deploy")) SceneFlow::FromLobby = true;
         // Without a bootstrap the loader shows the house from above under flat light.
         if (CommandLine::Has("--overview")) return;
         HouseBehaviours::SetBootstrap("GameBootstrap", [](Node& node, Camera& camera) {
