@@ -21,6 +21,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/scene/FrameStep.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Time.h"
 #include "engine/storage/SettingsStore.h"
@@ -40,6 +41,9 @@ struct AppState {
     int appliedSwapInterval = -2;
     float pixelScale = 1;
     std::vector<float> cpuMs;
+    std::vector<float> frameMs;   ///< the whole frame: work, screenshot and present (not pacing)
+    bool offscreenSwap = false;   ///< the driver's swap presents nothing and waits for nothing
+    GLsync lastFrame = nullptr;   ///< the previous offscreen frame's end
 };
 AppState& A() {
     static AppState a;
@@ -150,6 +154,20 @@ bool CreateWindowAndContext() {
     return true;
 }
 
+/// Ends a frame on a surface whose swap does nothing (SDL's offscreen driver): a real swap hands
+/// the frame to the GPU and lets at most one frame queue behind it. Without this the software
+/// driver queues every frame's commands, unexecuted, for the whole run (memory grows by megabytes
+/// a frame, and the eventual flush stalls for seconds).
+void EndOffscreenFrame() {
+    auto& a = A();
+    if (a.lastFrame) {
+        glClientWaitSync(a.lastFrame, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+        glDeleteSync(a.lastFrame);
+    }
+    a.lastFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+}
+
 void ApplyPacing() {
     auto& a = A();
     if (!a.gl) return;
@@ -186,18 +204,21 @@ bool WriteScreenshot(const std::string& path) {
 
 void PrintStats() {
     auto& a = A();
-    auto ms = a.cpuMs;
-    std::sort(ms.begin(), ms.end());
-    auto pct = [&](double p) {
-        if (ms.empty()) return 0.0;
-        size_t i = std::min(ms.size() - 1, static_cast<size_t>(p * (ms.size() - 1) + 0.5));
-        return std::round(ms[i] * 1000.0) / 1000.0;
+    auto percentiles = [](std::vector<float> ms) {
+        std::sort(ms.begin(), ms.end());
+        auto pct = [&](double p) {
+            if (ms.empty()) return 0.0;
+            size_t i = std::min(ms.size() - 1, static_cast<size_t>(p * (ms.size() - 1) + 0.5));
+            return std::round(ms[i] * 1000.0) / 1000.0;
+        };
+        return nlohmann::json{{"p50", pct(0.5)}, {"p90", pct(0.9)}, {"p99", pct(0.99)}, {"max", pct(1.0)}};
     };
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     nlohmann::json stats = {
         {"frames", Time::frameCount},
-        {"cpu_ms", {{"p50", pct(0.5)}, {"p90", pct(0.9)}, {"p99", pct(0.99)}, {"max", pct(1.0)}}},
+        {"cpu_ms", percentiles(a.cpuMs)},
+        {"frame_ms", percentiles(a.frameMs)},
         {"draw_calls", 0},
         {"triangles", 0},
         {"peak_rss_mb", std::round(usage.ru_maxrss / 102.4) / 10.0},
@@ -253,45 +274,47 @@ void App::HandleEvent(const SDL_Event& e) {
     if (auto input = SdlInput::Translate(e, Screen::width, Screen::height, a.pixelScale)) Input::Push(*input);
 }
 
+namespace {
+/// The application's side of the shared frame step.
+class AppFrameHost final : public FrameHost {
+public:
+    void PumpEvents() override {
+        auto& a = A();
+        if (a.sdlVideo || SDL_WasInit(SDL_INIT_EVENTS)) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) App::HandleEvent(e);
+        }
+    }
+    void FeedInput() override {
+        InputScript::Played().Feed(Time::unscaledTime, Screen::height);
+        for (auto& m : A().modules) m->FeedInput();
+    }
+    void BeginFrame() override {
+        for (auto& m : A().modules) m->BeginFrame();
+        SceneManager::StepLoading();
+    }
+    void CollectScenes(std::vector<Scene*>& out) override { SceneManager::CollectScenes(out); }
+    void Render(const std::vector<Scene*>& scenes) override {
+        auto& a = A();
+        if (a.gl) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, Screen::width, Screen::height);
+            glClearColor(App::clearColor.r, App::clearColor.g, App::clearColor.b, App::clearColor.a);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        }
+        for (auto& m : a.modules) m->Render(scenes);
+    }
+    void EndFrame() override {
+        for (auto& m : A().modules) m->EndFrame();
+    }
+};
+}   // namespace
+
 void App::Frame(float dt) {
     auto& a = A();
     auto start = Clock::now();
-    Time::Advance(dt);
-
-    if (a.sdlVideo || SDL_WasInit(SDL_INIT_EVENTS)) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) HandleEvent(e);
-    }
-    InputScript::Played().Feed(Time::unscaledTime, Screen::height);
-    Input::BeginFrame();
-    for (auto& m : a.modules) m->BeginFrame();
-    SceneManager::StepLoading();
-
-    auto scenes = SceneManager::Scenes();
-    // Physics catches up with the game time it is owed, a bounded number of steps a frame.
-    int steps = 0;
-    while (Time::fixedDeltaTime > 0 && Time::fixedTimeAccumulator >= Time::fixedDeltaTime) {
-        if (++steps > 16) {
-            Time::fixedTimeAccumulator = 0;
-            break;
-        }
-        for (Scene* s : scenes) s->FixedStep(Time::fixedDeltaTime);
-        Time::fixedTimeAccumulator -= Time::fixedDeltaTime;
-    }
-    for (Scene* s : scenes) s->RunUpdate();
-    for (Scene* s : scenes) s->RunSequences();
-    for (Scene* s : scenes) s->RunLateUpdate();
-    for (Scene* s : scenes) s->RunAfterLateUpdate();
-
-    if (a.gl) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, Screen::width, Screen::height);
-        glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    }
-    for (auto& m : a.modules) m->Render(scenes);
-    for (Scene* s : scenes) s->FlushDestroyed();
-    for (auto& m : a.modules) m->EndFrame();
+    static AppFrameHost host;
+    FrameStep::Run(dt, host);
 
     // Kept only for --stats: a windowed session runs for hours.
     if (a.options.stats) a.cpuMs.push_back(std::chrono::duration<float, std::milli>(Clock::now() - start).count());
@@ -337,6 +360,8 @@ int App::Run(int argc, const char* const* argv, AppConfig config) {
     }
     Screen::width = Screen::height = 0;
     UpdateScreenSize();
+    if (const char* driver = a.sdlVideo ? SDL_GetCurrentVideoDriver() : nullptr)
+        a.offscreenSwap = a.gl && std::string_view(driver) == "offscreen";
     Device::systemLanguageSource = [] {
         if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
             std::string tag;
@@ -377,7 +402,12 @@ int App::Run(int argc, const char* const* argv, AppConfig config) {
 
         bool lastFrame = (a.options.frames > 0 && Time::frameCount >= a.options.frames) || Device::QuitRequested();
         if (lastFrame && !a.options.screenshot.empty()) WriteScreenshot(a.options.screenshot);
-        if (a.gl) SDL_GL_SwapWindow(a.window);
+        if (a.gl) {
+            SDL_GL_SwapWindow(a.window);
+            if (a.offscreenSwap) EndOffscreenFrame();
+        }
+        if (a.options.stats)
+            a.frameMs.push_back(std::chrono::duration<float, std::milli>(Clock::now() - frameStart).count());
         if (lastFrame) break;
 
         // Without vertical sync, hold the target frame rate ourselves (never in fixed-step runs).
@@ -395,6 +425,8 @@ int App::Run(int argc, const char* const* argv, AppConfig config) {
     if (a.options.stats) PrintStats();
     for (auto it = a.modules.rbegin(); it != a.modules.rend(); ++it) (*it)->Shutdown();
     a.modules.clear();
+    if (a.lastFrame) glDeleteSync(a.lastFrame);
+    a.lastFrame = nullptr;
     if (a.gl) SDL_GL_DeleteContext(a.gl);
     if (a.window) SDL_DestroyWindow(a.window);
     a.gl = nullptr;

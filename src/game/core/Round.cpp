@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/storage/SettingsStore.h"
+#include "game/core/Game.h"
 #include "game/progression/Loc.h"
 #include "game/progression/MissionCatalog.h"
 #include "game/progression/Profile.h"
@@ -54,7 +55,8 @@ Round Round::FromSeed(std::string_view map, int32_t seed, bool known) {
 }
 
 Round& Round::Roll(std::string_view map) {
-    CurrentSlot() = FromSeed(map, Rng::Shared().Next(1, 2147483647), Known(map));
+    int32_t seed = seedForced ? forcedSeed : Rng::Shared().Next(1, 2147483647);
+    CurrentSlot() = FromSeed(map, seed, Known(map));
     Round& c = *CurrentSlot();
     QB_INFO("Round", "{} seed={} shuffled={} situation={} bonus={}", c.map, c.seed, c.shuffled ? "True" : "False",
             EnumName(c.situation), EnumName(c.bonus));
@@ -205,6 +207,7 @@ std::string Round::SituationLine() const {
 }
 
 std::string Round::BonusName(const MapRuntime* map) const {
+    if (!map) map = Game::Map;   // the mission being played, when the caller names none
     switch (bonus) {
     case BonusGoal::NoDamage: return Loc::T("NO DAMAGE", "무피해");
     case BonusGoal::NoGrenades: return Loc::T("NO GRENADES", "투척물 미사용");

@@ -27,6 +27,9 @@ public:
 
     /// Rolls a new round for the map id and makes it current (logged).
     static Round& Roll(std::string_view map);
+    /// When set (--round-seed), every roll takes this seed instead of drawing one.
+    static inline bool seedForced = false;
+    static inline int32_t forcedSeed = 0;
     /// The round that Roll makes from `seed`: shuffled with a drawn situation and bonus goal
     /// when the house is known, else the authored layout.
     static Round FromSeed(std::string_view map, int32_t seed, bool known);
@@ -61,7 +64,8 @@ public:
     int32_t BonusCredits() const;
     std::string SituationName() const { return Name(situation); }
     std::string SituationLine() const;
-    /// The bonus goal's name; "UNDER m:ss" names the par time × 0.8 of `map` (0:00 without one).
+    /// The bonus goal's name; "UNDER m:ss" names the par time × 0.8 of `map`, or of the current
+    /// mission's map (Game::Map) when none is named (0:00 without either).
     std::string BonusName(const MapRuntime* map = nullptr) const;
     bool BonusMet(float elapsed, float parTime, float damageTaken, int32_t throws) const;
 
