@@ -654,7 +654,17 @@ Buffer Step(Rng& rng, int v, SoundId floor) {
                   .q = 1.1f,
                   .amplitude = 0.6f,
                   .curve = 6});
-        Reverb(b, 0.3f, 0.2f, 0.12f);
+        // the hard room answering: a short, bright wash
+        AddBurst(b, rng,
+                 {.at = 0.004f,
+                  .length = 0.09f,
+                  .color = NoiseColor::Pink,
+                  .type = FilterType::BandPass,
+                  .hz = 3000,
+                  .q = 0.6f,
+                  .amplitude = 0.12f,
+                  .attack = 0.006f,
+                  .curve = 4});
         break;
     case SoundId::StepCarpet:   // muffled, soft, a brush of fibres
         AddBurst(b, rng,
@@ -874,10 +884,7 @@ Buffer Secure(Rng& rng, int) {
 /// A radio call: the key-up chirp, a clipped voice, and the squelch when it lets go.
 Buffer RadioCall(Rng& rng, bool house) {
     float length = house ? 1.6f : 0.95f;
-    Buffer b(length);
-    AddTone(b, {.frequency = 1450, .amplitude = 0.35f, .start = 0, .length = 0.05f});
-    AddBurst(b, rng, {.at = 0.0f, .length = 0.06f, .hz = 3000, .amplitude = 0.3f, .curve = 2});
-    // "Room clear." / "House is clear, all units."
+    // "Room clear." / "House is clear, all units.": the voice, squeezed through the radio.
     struct Word {
         float at, length, pitch, peak, end;
         Vowel from, to;
@@ -889,8 +896,9 @@ Buffer RadioCall(Rng& rng, bool house) {
                  {0.42f, 0.3f, 128, 140, 108, kE, kA},
                  {0.8f, 0.14f, 116, 122, 112, kO, kO},
                  {0.96f, 0.26f, 122, 128, 94, kU, kI}};
+    Buffer voice(length);
     for (const Word& w : words)
-        Speak(b, rng,
+        Speak(voice, rng,
               {.at = w.at,
                .length = w.length,
                .pitch = w.pitch,
@@ -902,12 +910,17 @@ Buffer RadioCall(Rng& rng, bool house) {
                .rasp = 0.15f,
                .attack = 0.012f,
                .release = 0.03f});
-    AddBurst(
-        b, rng,
-        {.length = length, .color = NoiseColor::Pink, .hz = 5000, .amplitude = 0.04f, .attack = 0.01f, .curve = 0});
+    Radio(voice, 4);
+    // The key-up chirp, a bed of hiss while the key is held, and the squelch as it lets go.
+    Buffer b(length);
     float off = words.back().at + words.back().length + 0.04f;
-    AddBurst(b, rng, {.at = off, .length = 0.12f, .hz = 6000, .amplitude = 0.5f, .attack = 0.002f, .curve = 1});
-    Radio(b, 3.2f);
+    AddSteady(b, {.frequency = 1450, .amplitude = 0.22f, .start = 0, .length = 0.05f});
+    AddBurst(b, rng,
+             {.length = off, .color = NoiseColor::Pink, .hz = 5000, .amplitude = 0.05f, .attack = 0.01f, .curve = 0});
+    AddBurst(b, rng, {.at = off, .length = 0.12f, .hz = 6000, .amplitude = 0.35f, .attack = 0.002f, .curve = 1});
+    Radio(b, 1.5f);
+    Gain(b, 0.3f);
+    Mix(b, voice);
     if (house) {
         // a short rising figure underneath: the job is done
         const float notes[3] = {523.25f, 659.25f, 783.99f};
