@@ -42,7 +42,8 @@ const Setup* Load(const char* scene) {
     s->segs = m.visionSegments;
     for (const BakedDoor& d : s->house->doors) {
         float yaw = glm::radians(d.yaw);
-        s->segs.push_back({d.hinge.x, d.hinge.z, d.hinge.x + std::sin(yaw) * d.width, d.hinge.z + std::cos(yaw) * d.width});
+        s->segs.push_back(
+            {d.hinge.x, d.hinge.z, d.hinge.x + std::sin(yaw) * d.width, d.hinge.z + std::cos(yaw) * d.width});
     }
     for (const RoomInfo& r : m.rooms)
         if (!r.outdoor && !r.rects.empty()) s->eyes.push_back(r.center);

@@ -20,6 +20,7 @@
 #include "game/presentation/AudioDirector.h"
 #include "game/presentation/CameraRig.h"
 #include "game/presentation/FxSystem.h"
+#include "game/presentation/Hud.h"
 #include "game/world/AmmoPickup.h"
 #include "game/world/DoorController.h"
 #include "game/world/RoomTracker.h"
@@ -205,7 +206,8 @@ bool EnemyBrain::CheckSight(glm::vec3 to, float dist) const {
     if (dist > 7 && Game::Rooms && Game::Map) {
         int room = Game::Rooms->PlayerRoom();
         const auto& rooms = Game::Map->rooms;
-        if (room >= 0 && room < static_cast<int>(rooms.size()) && rooms[static_cast<size_t>(room)].outdoor) return false;
+        if (room >= 0 && room < static_cast<int>(rooms.size()) && rooms[static_cast<size_t>(room)].outdoor)
+            return false;
     }
     if (dist > 1.8f) {
         float off = std::fabs(DeltaAngle(yaw, Bearing(to)));
@@ -241,6 +243,7 @@ void EnemyBrain::EnterEngage() {
     strafeTimer = Dice().Range(0.3f, 0.9f);
     nextShot = Now() + Dice().Range(0.4f, 0.7f);   // the reaction before the first shot
     if (Game::Audio) Game::Audio->Play(SoundId::EnemyAlert, Position(), 0.7f);
+    if (SeenByPlayer && Game::Hud) Game::Hud->ContactFlash();
 }
 
 // --- states -------------------------------------------------------------------------------------
@@ -394,8 +397,7 @@ void EnemyBrain::FireShot() {
     }
     MotorLink::Kick(motor, 1.2f);
     if (Game::Fx) Game::Fx->MuzzleFlash(MotorLink::MuzzleNode(rig), false, false);
-    if (Game::Audio)
-        Game::Audio->PlayShot(false, muzzle, reinterpret_cast<uintptr_t>(this), w.pitch, w.volume, false);
+    if (Game::Audio) Game::Audio->PlayShot(false, muzzle, reinterpret_cast<uintptr_t>(this), w.pitch, w.volume, false);
     Trace::Event("shot").Add("by", "hostile").Add("hostile", Index()).Add("rays", w.rays).Add("mag", magLeft - 1);
     Game::Noise(Position(), 16, NoiseKind::Gunshot);
 }

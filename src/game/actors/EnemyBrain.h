@@ -85,13 +85,13 @@ public:
 
     State state = State::Idle;
     float health = 100;
-    float yaw = 0;           ///< degrees, the facing
-    float awareness = 0;     ///< ≥ 1: the operator is detected
-    float exposure = 0;      ///< s of accumulated sight of the operator in combat
-    float losTimer = 0;      ///< s since sight was lost
-    float stunTimer = 0;     ///< s
-    float waitTimer = 0;     ///< s
-    float nextShot = 0;      ///< game time
+    float yaw = 0;         ///< degrees, the facing
+    float awareness = 0;   ///< ≥ 1: the operator is detected
+    float exposure = 0;    ///< s of accumulated sight of the operator in combat
+    float losTimer = 0;    ///< s since sight was lost
+    float stunTimer = 0;   ///< s
+    float waitTimer = 0;   ///< s
+    float nextShot = 0;    ///< game time
     int burstLeft = 0;
     int magLeft = 0;
     float reloadTimer = 0;   ///< s left of a reload; ≤ 0 not reloading

@@ -7,8 +7,8 @@
 #include "game/core/Layers.h"
 
 #if __has_include("game/actors/CharacterMotor.h")
-#include "game/actors/CharacterMotor.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "game/actors/CharacterMotor.h"
 #include "game/actors/CharacterRig.h"
 #define QB_MOTOR_LINKED 1
 #endif

@@ -4,10 +4,10 @@
 
 #include "engine/render/Shader.h"
 #include "engine/scene/Resources.h"
+#include "game/assets/CharacterAssets.h"
 #include "game/assets/PostLook.h"
 #include "game/assets/SoundBank.h"
 #include "game/assets/SpriteArt.h"
-#include "game/assets/CharacterAssets.h"
 #include "game/progression/Loc.h"
 
 namespace {

@@ -11,7 +11,7 @@
 class MissionStats final : public AppModule {
 public:
     struct Snapshot {
-        bool ran = false;   ///< a mission scene was live in this run
+        bool ran = false;             ///< a mission scene was live in this run
         const void* flow = nullptr;   ///< the mission flow it was read from
         std::string map;
         std::string result = "None";

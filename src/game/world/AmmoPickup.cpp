@@ -15,6 +15,7 @@
 #include "game/core/GameAssets.h"
 #include "game/core/Trace.h"
 #include "game/presentation/AudioDirector.h"
+#include "game/presentation/Hud.h"
 #include "game/presentation/InputHub.h"
 #include "game/presentation/Pal.h"
 #include "game/world/MapRuntime.h"
@@ -80,6 +81,7 @@ void AmmoPickup::Update() {
     if (!op->AddAmmo(rounds)) return;   // a full reserve: it stays for later
     if (Game::Audio) Game::Audio->Play(SoundId::MagIn, Position(), 0.8f);
     if (Game::Input) Game::Input->Haptic(HapticKind::Light);
+    if (Game::Hud) Game::Hud->AmmoPickedUp(rounds);
     Trace::Event("magazine").Add("event", "picked up").Add("rounds", rounds);
     GetScene().Destroy(&GetNode());
 }

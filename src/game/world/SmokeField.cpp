@@ -7,8 +7,8 @@
 #include "game/world/MapRuntime.h"
 #include "game/world/VisionSystem.h"
 
-float SmokeMarch::Run(const uint8_t* grid, int w, int h, glm::vec2 origin, float cell, glm::vec2 from,
-                      glm::vec2 dir, float max, float reach) {
+float SmokeMarch::Run(const uint8_t* grid, int w, int h, glm::vec2 origin, float cell, glm::vec2 from, glm::vec2 dir,
+                      float max, float reach) {
     int cx = static_cast<int>(std::floor((from.x - origin.x) / cell));
     int cz = static_cast<int>(std::floor((from.y - origin.y) / cell));
     // distance along the ray to the next boundary on each axis, and between boundaries

@@ -243,7 +243,8 @@ void VisibilityJob::SmokeBounds() {
     }
     if (x1 < 0) return;
     const float margin = 1e-3f;
-    boxMin = {GridOrigin.x + static_cast<float>(x0) * Cell - margin, GridOrigin.y + static_cast<float>(z0) * Cell - margin};
+    boxMin = {GridOrigin.x + static_cast<float>(x0) * Cell - margin,
+              GridOrigin.y + static_cast<float>(z0) * Cell - margin};
     boxMax = {GridOrigin.x + static_cast<float>(x1 + 1) * Cell + margin,
               GridOrigin.y + static_cast<float>(z1 + 1) * Cell + margin};
     smokeBox = true;

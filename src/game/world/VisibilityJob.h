@@ -21,8 +21,8 @@ struct VisibilityJob {
     const glm::vec4* Segs = nullptr;   ///< occluders (a.x, a.z, b.x, b.z)
     int Count = 0;                     ///< segments in use
     glm::vec2 Eye{0};
-    float Range = 24;   ///< ray length, m
-    int Uniform = 420;  ///< evenly spaced rays
+    float Range = 24;                 ///< ray length, m
+    int Uniform = 420;                ///< evenly spaced rays
     const uint8_t* Smoke = nullptr;   ///< smoke occupancy grid, GridW × GridH
     bool AnySmoke = false;
     int GridW = 0, GridH = 0;
@@ -30,8 +30,8 @@ struct VisibilityJob {
     float Cell = 0.25f;
 
     // output
-    std::vector<float> Angles;      ///< radians, ascending
-    std::vector<glm::vec3> Hits;    ///< per angle: hit x, hit z, distance
+    std::vector<float> Angles;     ///< radians, ascending
+    std::vector<glm::vec3> Hits;   ///< per angle: hit x, hit z, distance
 
     void Run();
     void RunPlain();   ///< every ray against every candidate segment: the reference
@@ -56,16 +56,16 @@ private:
         float dist;   ///< nearest distance of the segment to the eye
         int seg;
     };
-    std::vector<Near> nearList;       ///< candidates by distance
-    std::vector<float> corners;       ///< corner angles, sorted
+    std::vector<Near> nearList;   ///< candidates by distance
+    std::vector<float> corners;   ///< corner angles, sorted
     std::vector<glm::vec2> cornerDirs;
-    std::vector<int> always;          ///< segments so near the eye that every ray tests them
-    std::vector<int> order;           ///< candidates by distance, as indices into nearList
-    std::vector<int> bucketStart;     ///< B + 1 offsets into bucketSegs
-    std::vector<int> bucketSegs;      ///< per bucket, its segments nearest first
-    std::vector<float> bucketDist;    ///< their distances
+    std::vector<int> always;         ///< segments so near the eye that every ray tests them
+    std::vector<int> order;          ///< candidates by distance, as indices into nearList
+    std::vector<int> bucketStart;    ///< B + 1 offsets into bucketSegs
+    std::vector<int> bucketSegs;     ///< per bucket, its segments nearest first
+    std::vector<float> bucketDist;   ///< their distances
     std::vector<int> bucketFill;
-    std::vector<int> spanLo, spanHi;  ///< per near-list entry, its first and last bucket (unwrapped)
+    std::vector<int> spanLo, spanHi;   ///< per near-list entry, its first and last bucket (unwrapped)
     std::vector<float> uniformAngles;
     std::vector<glm::vec2> uniformDirs;
     bool smokeBox = false;

@@ -117,10 +117,12 @@ void VisionSystem::BuildOutdoor() {
             }
             int x0 = x;
             while (x < w && isOutdoor(x, z)) ++x;
-            float ax = map->gridOrigin.x + static_cast<float>(x0) * cell, bx = map->gridOrigin.x + static_cast<float>(x) * cell;
+            float ax = map->gridOrigin.x + static_cast<float>(x0) * cell,
+                  bx = map->gridOrigin.x + static_cast<float>(x) * cell;
             float az = map->gridOrigin.y + static_cast<float>(z) * cell, bz = az + cell;
             auto base = static_cast<uint32_t>(v.size());
-            for (glm::vec3 p : {glm::vec3(ax, az, 0), glm::vec3(bx, az, 0), glm::vec3(bx, bz, 0), glm::vec3(ax, bz, 0)}) {
+            for (glm::vec3 p :
+                 {glm::vec3(ax, az, 0), glm::vec3(bx, az, 0), glm::vec3(bx, bz, 0), glm::vec3(ax, bz, 0)}) {
                 v.push_back(p);
                 c.push_back({0, 0, 255, 255});
             }
@@ -151,7 +153,8 @@ void VisionSystem::ClearMemory() {
 void VisionSystem::OnDestroy() {
     for (const char* name : {"_QB_VisionTex"}) {
         const Texture* t = Shader::GetGlobalTexture(name);
-        if (t && (t == historyA.get() || t == historyB.get() || t == current.get())) Shader::SetGlobalTexture(name, nullptr);
+        if (t && (t == historyA.get() || t == historyB.get() || t == current.get()))
+            Shader::SetGlobalTexture(name, nullptr);
     }
     if (Smoke) Smoke->Dispose();
     commands.Clear();

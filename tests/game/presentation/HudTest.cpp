@@ -316,7 +316,7 @@ TEST_F(HudMission, ReviveCountsDownOnRealTimeThenGivesUp) {
     ASSERT_TRUE(hud().ReviveVisible());
     EXPECT_FALSE(hud().GameplayVisible());
     EXPECT_EQ(hud().reviveCount->Text(), "8");
-    Time::timeScale = 0.05f;   // whatever game time does, the offer runs on real time
+    Time::SetTimeScale(0.05f);   // whatever game time does, the offer runs on real time
     StepFor(7.9f, 0.05f);
     EXPECT_EQ(hud().reviveCount->Text(), "1");
     EXPECT_TRUE(hud().ReviveVisible());

@@ -55,8 +55,8 @@ TEST_F(RoomFixture, ARoomClearsFromItsDoorwayOnceEightyTwoPercentIsSeen) {
         bool clears;
     };
     // ten samples down the lounge in line with the doorway, and some behind its walls
-    const std::vector<glm::vec2> inView = {{5, 5}, {6, 5}, {7, 5}, {8, 5}, {9, 5}, {10, 5}, {11, 5}, {6, 5.2f},
-                                           {8, 4.8f}, {9, 5.2f}};
+    const std::vector<glm::vec2> inView = {{5, 5},  {6, 5},  {7, 5},    {8, 5},    {9, 5},
+                                           {10, 5}, {11, 5}, {6, 5.2f}, {8, 4.8f}, {9, 5.2f}};
     const std::vector<glm::vec2> hidden = {{5, 2.5f}, {6, 7.5f}, {11, 2.5f}};
     OpenDoor(1);
     Operator({3.0f, 0, 5.0f}, 90);

@@ -27,11 +27,11 @@ TEST(VisionSystem, SegmentsCrossCountsTouchingEndsButNotParallels) {
     };
     for (auto [p, q, a, b, cross] : {
              Case{{0, 0}, {2, 0}, {1, -1}, {1, 1}, true},
-             {{0, 0}, {2, 0}, {1, 0}, {1, 1}, true},      // touches an end point
-             {{0, 0}, {2, 0}, {2, -1}, {2, 1}, true},     // at its own end
+             {{0, 0}, {2, 0}, {1, 0}, {1, 1}, true},    // touches an end point
+             {{0, 0}, {2, 0}, {2, -1}, {2, 1}, true},   // at its own end
              {{0, 0}, {2, 0}, {1, 0.01f}, {1, 1}, false},
-             {{0, 0}, {2, 0}, {0, 1}, {2, 1}, false},     // parallel
-             {{0, 0}, {2, 0}, {0, 0}, {2, 0}, false},     // collinear counts as parallel
+             {{0, 0}, {2, 0}, {0, 1}, {2, 1}, false},   // parallel
+             {{0, 0}, {2, 0}, {0, 0}, {2, 0}, false},   // collinear counts as parallel
              {{0, 0}, {2, 0}, {3, -1}, {3, 1}, false},
          })
         EXPECT_EQ(VisionSystem::SegmentsCross(p, q, a, b), cross) << a.x << "," << a.y << " " << b.x << "," << b.y;
@@ -84,7 +84,7 @@ TEST_F(VisionFixture, CanSeeKeepsToTheConeExceptNearby) {
              {behind, false, 1.3f, true},   // room clearing's reach
              {behind, false, 0.9f, false},
              {behind, true, 0, true},
-             {{3, 5}, true, 0, false},      // in the hall, behind the wall
+             {{3, 5}, true, 0, false},   // in the hall, behind the wall
              {eye + aim * 30.0f, true, 100, false},
          })
         EXPECT_EQ(vision->CanSee(At(to), ignore, reach), seen) << to.x << "," << to.y << " reach " << reach;
@@ -225,7 +225,8 @@ std::vector<glm::vec4> Occluders(const BakedHouse& h, std::mt19937& rng) {
     std::uniform_real_distribution<float> swing(-100, 100), pick(0, 1);
     for (const BakedDoor& d : h.doors) {
         float yaw = glm::radians(d.yaw + (pick(rng) < 0.25f ? 0 : swing(rng)));
-        segs.push_back({d.hinge.x, d.hinge.z, d.hinge.x + std::sin(yaw) * d.width, d.hinge.z + std::cos(yaw) * d.width});
+        segs.push_back(
+            {d.hinge.x, d.hinge.z, d.hinge.x + std::sin(yaw) * d.width, d.hinge.z + std::cos(yaw) * d.width});
     }
     return segs;
 }
@@ -247,7 +248,8 @@ TEST(VisibilityJob, FastAndPlainAgreeOnEveryAngleAndHitInEveryContentHouse) {
                 for (int x = x0 - 8; x <= x0 + 8; ++x)
                     if (m.InGrid(x, z) && (x - x0) * (x - x0) + (z - z0) * (z - z0) <= 64) smoke[m.Index(x, z)] = 1;
         }
-        std::uniform_real_distribution<float> ex(m.worldRect.x, m.worldRect.XMax()), ez(m.worldRect.z, m.worldRect.ZMax());
+        std::uniform_real_distribution<float> ex(m.worldRect.x, m.worldRect.XMax()),
+            ez(m.worldRect.z, m.worldRect.ZMax());
         VisibilityJob fast, plain;
         for (int i = 0; i < 500; ++i, ++eyes) {
             std::vector<glm::vec4> segs = Occluders(ch.house, rng);

@@ -40,8 +40,8 @@ protected:
         glm::vec3 f = CameraRig::FixedForwardFlat();
         glm::vec2 edgeOn = glm::normalize(glm::vec2(f.z, -f.x));
         map->chunks = {
-            {0, {4, 0}, {4, 5}, {1, 0}, Yard, RoomA, 2.7f},    // far side: the yard
-            {1, {10, 0}, {10, 5}, {1, 0}, RoomA, RoomB, 2.4f},  // far side: room A
+            {0, {4, 0}, {4, 5}, {1, 0}, Yard, RoomA, 2.7f},      // far side: the yard
+            {1, {10, 0}, {10, 5}, {1, 0}, RoomA, RoomB, 2.4f},   // far side: room A
             {5, {12, 1}, {12 + edgeOn.x, 1 + edgeOn.y}, edgeOn, RoomA, RoomA, 2.7f},
         };
         rooms = scene.CreateNode("Rooms")->AddComponent<RoomTracker>();
@@ -133,8 +133,8 @@ TEST_F(WallFixture, YardWallsDropOnlyForAnOperatorOutdoorsAndNearby) {
         glm::vec2 at;
         bool drops;
     };
-    for (auto [at, drops] : {Case{{2, 2.5f}, true}, {{4 - 5.4f, 2.5f}, true}, {{4 - 5.6f, 2.5f}, false},
-                             {{7, 2.5f}, false}}) {
+    for (auto [at, drops] :
+         {Case{{2, 2.5f}, true}, {{4 - 5.4f, 2.5f}, true}, {{4 - 5.6f, 2.5f}, false}, {{7, 2.5f}, false}}) {
         // off the grid counts as outside every room, which is outdoor
         Stand(at);
         walls->ForceUp = true;
