@@ -120,7 +120,7 @@ void EnemyBrain::Setup(const EnemySpawn& s) {
         break;
     case EnemyPost::Patrol: state = State::Patrol; break;
     case EnemyPost::Sit:
-        body.pose = Stance::Sit;
+        body.pose = BodyPose::Sit;
         MotorLink::Snap(motor, body);
         state = State::Idle;
         break;
@@ -164,7 +164,7 @@ void EnemyBrain::Update() {
             awareness = 1;
             lastKnown = playerPos;
             SetState(State::Engage);
-            body.pose = Stance::Stand;
+            body.pose = BodyPose::Stand;
         }
         MotorLink::Write(motor, body);
         return;
@@ -224,7 +224,7 @@ void EnemyBrain::Perceive(float dt, float dist, glm::vec3 playerPos) {
         float visibility = Game::Flow ? Game::Flow->Visibility() : 1.0f;
         float rate = Settings::EnemyAwarenessScale() * (2.6f * (1 - d) * (1 - d) + 0.55f) * visibility;
         if (state == State::Investigate || state == State::Search || state == State::Hold) rate *= 1.35f;
-        if (body.pose == Stance::Sit) rate *= 0.6f;
+        if (body.pose == BodyPose::Sit) rate *= 0.6f;
         awareness += rate * dt;
         if (state != State::Engage && awareness >= 1) EnterEngage();
     } else if (state != State::Engage) {
@@ -237,7 +237,7 @@ void EnemyBrain::EnterEngage() {
     SetState(State::Engage);
     burstLeft = 0;
     body.raise = 1;
-    body.pose = Stance::Stand;
+    body.pose = BodyPose::Stand;
     path.clear();
     hasGoal = false;
     strafeTimer = Dice().Range(0.3f, 0.9f);
@@ -252,7 +252,7 @@ void EnemyBrain::Idle(float dt) {
     Stop();
     body.raise = 0.15f;
     waitTimer -= dt;
-    if (waitTimer <= 0 && body.pose == Stance::Stand) {
+    if (waitTimer <= 0 && body.pose == BodyPose::Stand) {
         waitTimer = Dice().Range(2.5f, 6.0f);
         yawTarget = spawn.yaw + Dice().Range(-35.0f, 35.0f);
     }
@@ -428,7 +428,7 @@ void EnemyBrain::HearNoise(glm::vec3 pos, float radius, NoiseKind kind) {
     bool los = !Game::Vision || Game::Vision->LineOfSight(Plan(at), Plan(pos));
     float d = glm::distance(at, pos);
     if (d > (los ? radius : 0.62f * radius)) return;   // walls muffle
-    body.pose = Stance::Stand;
+    body.pose = BodyPose::Stand;
     yawTarget = Bearing(pos - at);
     if (d < 7 && kind != NoiseKind::Footstep && spawn.post != EnemyPost::Ambush && Dice().Value() < 0.55f) {
         if (SetGoal(pos + Dice().InsideUnitSphere() * 1.2f)) {
@@ -444,7 +444,7 @@ void EnemyBrain::HearNoise(glm::vec3 pos, float radius, NoiseKind kind) {
 
 void EnemyBrain::Reinforce(glm::vec3 target) {
     body.raise = 1;
-    body.pose = Stance::Stand;
+    body.pose = BodyPose::Stand;
     if (SetGoal(target)) {
         SetState(State::Investigate);
     } else {
@@ -458,7 +458,7 @@ void EnemyBrain::Stun(float seconds, glm::vec3 from) {
     if (!Threat()) return;
     SetState(State::Stunned);
     stunTimer = seconds;
-    body.pose = Stance::Stand;
+    body.pose = BodyPose::Stand;
     Stop();
     glm::vec3 away = Position() - from;
     float len = glm::length(away);
@@ -497,7 +497,7 @@ void EnemyBrain::Surrender() {
     body.stunned = false;
     Stop();
     body.raise = 0;
-    body.pose = Stance::Kneel;
+    body.pose = BodyPose::Kneel;
     body.handsUp = true;
     body.reloadPhase = -1;
     MotorLink::Write(motor, body);

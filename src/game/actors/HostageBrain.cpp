@@ -25,7 +25,7 @@ void HostageBrain::Setup(const HostageSpawn& s) {
     yaw = s.yaw;
     body.aimYaw = yaw;
     body.raise = 0;
-    body.pose = Stance::Kneel;
+    body.pose = BodyPose::Kneel;
     body.handsUp = true;
     MotorLink::Bind(motor, rig, yaw);
     MotorLink::Snap(motor, body);

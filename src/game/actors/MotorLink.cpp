@@ -6,21 +6,10 @@
 #include "engine/scene/Component.h"
 #include "game/core/Layers.h"
 
-#if __has_include("game/actors/CharacterMotor.h")
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "game/actors/CharacterMotor.h"
 #include "game/actors/CharacterRig.h"
-#define QB_MOTOR_LINKED 1
-#endif
-#if __has_include("game/actors/Ragdoll.h")
 #include "game/actors/Ragdoll.h"
-#define QB_RAGDOLL_LINKED 1
-#endif
-
-#ifdef QB_MOTOR_LINKED
-namespace {
-BodyPose PoseOf(Stance s) { return static_cast<BodyPose>(static_cast<int32_t>(s)); }
-}   // namespace
 
 void MotorLink::Bind(CharacterMotor* motor, CharacterRig* rig, float aimYaw) {
     if (!motor) return;
@@ -33,7 +22,7 @@ void MotorLink::Write(CharacterMotor* motor, const BodyInputs& in) {
     motor->Velocity = in.velocity;
     motor->AimYaw = in.aimYaw;
     motor->Raise = in.raise;
-    motor->Pose = PoseOf(in.pose);
+    motor->Pose = in.pose;
     motor->Stunned = in.stunned;
     motor->HandsUp = in.handsUp;
     motor->ReloadPhase = in.reloadPhase;
@@ -92,25 +81,7 @@ void MotorLink::Find(Component& actor, CharacterMotor*& motor, CharacterRig*& ri
     if (!motor) motor = actor.GetNode().GetComponentInChildren<CharacterMotor>();
     if (!rig) rig = actor.GetNode().GetComponentInChildren<CharacterRig>();
 }
-#else
-// A figure without a motor: the actor's behaviour runs, nothing poses its body.
-void MotorLink::Bind(CharacterMotor*, CharacterRig*, float) {}
-void MotorLink::Write(CharacterMotor*, const BodyInputs&) {}
-void MotorLink::Snap(CharacterMotor*, const BodyInputs&) {}
-void MotorLink::HitReact(CharacterMotor*, glm::vec3, float) {}
-void MotorLink::Kick(CharacterMotor*, float) {}
-void MotorLink::Disable(CharacterMotor*) {}
-glm::vec3 MotorLink::Muzzle(const CharacterRig*, glm::vec3 fallback) { return fallback; }
-Node* MotorLink::MuzzleNode(const CharacterRig*) { return nullptr; }
-void MotorLink::Flash(CharacterRig*, bool) {}
-void MotorLink::DropWeapon(CharacterRig*, glm::vec3) {}
-void MotorLink::Find(Component&, CharacterMotor*&, CharacterRig*&) {}
-#endif
 
-#if defined(QB_MOTOR_LINKED) && defined(QB_RAGDOLL_LINKED)
 void MotorLink::Ragdoll(CharacterRig* rig, glm::vec3 impulse, glm::vec3 point, Component* host) {
     if (rig && rig->Complete()) ::Ragdoll::Activate(rig, impulse, point, host);
 }
-#else
-void MotorLink::Ragdoll(CharacterRig*, glm::vec3, glm::vec3, Component*) {}
-#endif

@@ -6,20 +6,19 @@
 #include <cstdint>
 #include <glm/vec3.hpp>
 
+#include "game/actors/BodyPose.h"
+
 class CharacterMotor;
 class CharacterRig;
 class Component;
 class Node;
-
-/// The pose a figure's body rests in; the values are the motor's.
-enum class Stance : int32_t { Stand = 0, Sit = 1, Kneel = 2 };
 
 /// The motor inputs an actor drives.
 struct BodyInputs {
     glm::vec3 velocity{0};   ///< m/s, world
     float aimYaw = 0;        ///< degrees
     float raise = 1;         ///< 0 low ready … 1 shouldered
-    Stance pose = Stance::Stand;
+    BodyPose pose = BodyPose::Stand;
     bool stunned = false;
     bool handsUp = false;
     float reloadPhase = -1;   ///< 0..1 while reloading; < 0 none

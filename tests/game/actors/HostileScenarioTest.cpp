@@ -84,7 +84,7 @@ TEST_F(HostileHouse, ShoutingAtAHostileWithItsBackTurnedCanMakeItSurrender) {
         e->Shouted(Game::Player->Position());
         if (e->Surrendered()) {
             ++surrendered;
-            EXPECT_EQ(e->body.pose, Stance::Kneel);
+            EXPECT_EQ(e->body.pose, BodyPose::Kneel);
             EXPECT_TRUE(e->body.handsUp);
             EXPECT_EQ(e->rig ? e->rig->weapon : nullptr, nullptr) << "the weapon is dropped";
             EXPECT_NE(hud().calloutText->Text().find("SURRENDERING"), std::string::npos);
