@@ -80,7 +80,8 @@ void BM_PoseSixteenCharacters(benchmark::State& state) {
 BENCHMARK(BM_PoseSixteenCharacters)->Unit(benchmark::kMicrosecond);
 
 // Physics steps of 0.02 s with twelve ragdolls: `frozen` 0 while they fall (the first second
-// after the blow, fresh each round), 1 after they have settled.
+// after the blow, fresh each round), 1 after they have settled; `substeps` the world's
+// simulation steps per fixed step (4 is the world's own; fewer show what a step costs).
 void BM_TwelveRagdollsStep(benchmark::State& state) {
     for (int a : {Layers::Debris, Layers::DoorMoving})
         for (int b : {Layers::Operator, Layers::Actors}) Physics::IgnoreLayerCollision(a, b);
@@ -119,6 +120,7 @@ void BM_TwelveRagdollsStep(benchmark::State& state) {
             auto scene = std::make_unique<Scene>("Bench");
             build(*scene);
             PhysicsWorld& world = PhysicsWorld::Of(*scene);
+            world.substeps = static_cast<int>(state.range(1));
             state.ResumeTiming();
             for (int i = 0; i < stepsPerRound; ++i) world.FixedStep(0.02f);
             steps += stepsPerRound;
@@ -132,5 +134,11 @@ void BM_TwelveRagdollsStep(benchmark::State& state) {
     state.counters["bodies"] = 12 * 11;
     Physics::ResetLayerCollisions();
 }
-BENCHMARK(BM_TwelveRagdollsStep)->Arg(0)->Arg(1)->ArgName("frozen")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwelveRagdollsStep)
+    ->Args({0, 4})
+    ->Args({0, 2})
+    ->Args({0, 1})
+    ->Args({1, 4})
+    ->ArgNames({"frozen", "substeps"})
+    ->Unit(benchmark::kMillisecond);
 }   // namespace

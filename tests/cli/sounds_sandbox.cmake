@@ -52,8 +52,9 @@ if(NOT end OR seconds LESS 60)
   message(FATAL_ERROR "the tour did not end by itself, or is too short (${seconds} s)")
 endif()
 
-# A few clips of different families, each heard within 60 ms of its start.
-foreach(name ShotPlayer.0 StepCarpet.0 UiTap.0 Shout.1 loop.music)
+# A few clips of different families and a moment through the director, each heard within
+# 60 ms of its start.
+foreach(name ShotPlayer.0 StepCarpet.0 UiTap.0 Shout.1 loop.music "director: a rapid burst")
   string(REGEX MATCH "\\[Sounds\\] ([0-9.]+) s: ${name}" line "${log}")
   if(NOT line)
     message(FATAL_ERROR "${name} was never played")

@@ -173,16 +173,19 @@ void AddClick(Buffer& into, Rng& rng, float at, float hz, float amplitude, float
 
 /// The loudest 20 ms of a buffer, as RMS.
 float Loudness(const Buffer& b) {
-    const int window = kRate / 50, hop = window / 4;
-    float loudest = 0;
-    for (int start = 0; start < std::max(1, b.Frames() - window + 1); start += hop) {
-        double sum = 0;
-        int end = std::min(b.Frames(), start + window);
-        for (int i = start; i < end; ++i)
-            for (int c = 0; c < b.Channels(); ++c) sum += static_cast<double>(b.At(i, c)) * b.At(i, c);
-        loudest = std::max(loudest, static_cast<float>(std::sqrt(sum / std::max(1, (end - start) * b.Channels()))));
+    const int window = kRate / 50, hop = window / 4, n = b.Frames(), ch = b.Channels();
+    std::vector<double> sums(static_cast<size_t>(n) + 1, 0.0);   // running sum of squares
+    for (int i = 0; i < n; ++i) {
+        double e = 0;
+        for (int c = 0; c < ch; ++c) e += static_cast<double>(b.At(i, c)) * b.At(i, c);
+        sums[i + 1] = sums[i] + e;
     }
-    return loudest;
+    double loudest = 0;
+    for (int start = 0; start < std::max(1, n - window + 1); start += hop) {
+        int end = std::min(n, start + window);
+        loudest = std::max(loudest, (sums[end] - sums[start]) / std::max(1, (end - start) * ch));
+    }
+    return static_cast<float>(std::sqrt(std::max(0.0, loudest)));
 }
 
 /// Rounds off peaks above `knee` so that nothing passes `ceiling` (a transient keeps its bite,
@@ -332,7 +335,7 @@ Buffer ShotTail(Rng& rng, int v, bool hostile) {
     Buffer wash(length);
     AddNoise(wash, {.color = NoiseColor::Pink, .amplitude = 1}, rng);
     ApplyFilter(wash, {.frequency = hostile ? 3000.0f : 3800.0f, .endFrequency = 350, .q = 0.6f});
-    ApplyEnvelope(wash, {.attack = 0.02f, .decay = length - 0.02f, .curve = rapid ? 6.0f : 5.0f});
+    ApplyFall(wash, 0, length, 0.02f, rapid ? 6.0f : 5.0f);
     Mix(b, wash, 0.0f, 0.9f);
     AddBurst(b, rng,
              {.length = length * 0.8f,
@@ -488,10 +491,10 @@ Buffer DoorOpen(Rng& rng, int v) {
 Buffer DoorKick(Rng& rng, int v) {
     // A boot through wood: the hit, the frame splintering, the leaf slamming into the wall.
     Buffer b(1.1f);
-    AddThump(b, 0, 0.25f, 95 + 10 * v, 42, 1.6f, 4);
-    AddBurst(b, rng, {.length = 0.12f, .hz = 2600, .endHz = 500, .amplitude = 1.3f, .curve = 6});
-    AddModes(b, rng, 0, {{190, 0.09f, 0.7f}, {410, 0.06f, 0.5f}, {870, 0.03f, 0.3f}});
-    for (int i = 0; i < 9; ++i) {
+    AddThump(b, 0, 0.16f, 95 + 10 * v, 45, 1.0f, 6);
+    AddBurst(b, rng, {.length = 0.12f, .hz = 3200, .endHz = 600, .amplitude = 1.4f, .curve = 6});
+    AddModes(b, rng, 0, {{190, 0.06f, 0.8f}, {410, 0.045f, 0.6f}, {870, 0.03f, 0.45f}, {1540, 0.02f, 0.3f}});
+    for (int i = 0; i < 14; ++i) {   // the frame splintering
         float at = 0.01f + 0.13f * static_cast<float>(rng.NextDouble());
         AddClick(b, rng, at, 1200 + 2400 * static_cast<float>(rng.NextDouble()),
                  0.6f * static_cast<float>(rng.NextDouble()), 0.01f, 2);
@@ -527,10 +530,19 @@ Buffer GlassBreak(Rng& rng, int v) {
 }
 
 Buffer BodyHit(Rng& rng, int v) {
-    // A bullet into a body: a wet slap over a dull, heavy thud.
+    // A bullet into a body: a wet slap over a dull, heavy thud, with the flesh's mid-range smack.
     Buffer b(0.26f);
-    AddThump(b, 0, 0.14f, 105 - 10 * v, 48, 1.2f, 4);
-    AddBurst(b, rng, {.length = 0.09f, .hz = 900, .endHz = 250, .amplitude = 1.0f, .curve = 5});
+    AddThump(b, 0, 0.08f, 110 - 10 * v, 55, 0.7f, 6);
+    AddBurst(b, rng, {.length = 0.1f, .hz = 1100, .endHz = 280, .q = 1.1f, .amplitude = 1.2f, .curve = 5});
+    AddBurst(b, rng,
+             {.at = 0.003f,
+              .length = 0.05f,
+              .color = NoiseColor::Pink,
+              .type = FilterType::BandPass,
+              .hz = 520,
+              .q = 1.4f,
+              .amplitude = 1.0f,
+              .curve = 5});
     AddBurst(b, rng,
              {.length = 0.03f,
               .type = FilterType::BandPass,
@@ -763,7 +775,7 @@ Buffer Explosion(Rng& rng, int v, bool frag) {
         }
     Drive(b, frag ? 2.4f : 3.0f);
     Reverb(b, 0.85f, 0.55f, 0.35f + 0.05f * v);
-    ApplyEnvelope(b, {.attack = 0.0005f, .decay = length, .curve = 2.5f});
+    ApplyFall(b, 0, length, 0.0005f, 2.5f);
     Finish(b, 0.45f, 0.4f);
     return b;
 }
@@ -1003,7 +1015,7 @@ Buffer SmokeHiss(Rng& rng, int) {
         double t = static_cast<double>(i) / kRate;
         hiss.At(i) *= static_cast<float>(0.8 + 0.2 * std::sin(kTwoPi * 7.3 * t) * std::sin(kTwoPi * 1.1 * t));
     }
-    ApplyEnvelope(hiss, {.attack = 0.15f, .decay = length, .sustain = 0.0f, .curve = 1.2f});
+    ApplyFall(hiss, 0, hiss.Seconds(), 0.15f, 1.2f);
     Mix(b, hiss, 0.05f, 0.5f);
     Finish(b, 0.18f, 0.4f);
     return b;
@@ -1040,14 +1052,15 @@ Buffer Shout(Rng& rng, int v) {
 // ---------------------------------------------------------------------------------------------
 // loops
 
-/// The steady period of a pattern rendered from 0 to two periods and a cross-fade: the second
-/// period (which holds the tails of the first) and the cross-fade after it, blended into its
-/// start, so that it joins its own beginning without a seam.
-Buffer Period(const Buffer& rendered, float period, float crossfade) {
-    int from = rendered.FrameAt(period), frames = rendered.FrameAt(2 * period + crossfade) - from;
+/// One steady period of a pattern, cut from `from` s of a rendering that runs a cross-fade past
+/// it (the rendering starts early enough that the tails of what came before ring into the
+/// period); the cross-fade is blended into the period's start, so that it joins its own
+/// beginning without a seam.
+Buffer Period(const Buffer& rendered, float from, float period, float crossfade) {
+    int begin = rendered.FrameAt(from), frames = rendered.FrameAt(from + period + crossfade) - begin;
     Buffer out(static_cast<float>(frames) / rendered.Rate(), rendered.Rate(), rendered.Channels());
     for (int i = 0; i < out.Frames(); ++i)
-        for (int c = 0; c < rendered.Channels(); ++c) out.At(i, c) = rendered.At(from + i, c);
+        for (int c = 0; c < rendered.Channels(); ++c) out.At(i, c) = rendered.At(begin + i, c);
     MakeLoopable(out, crossfade);
     return out;
 }
@@ -1076,9 +1089,10 @@ Buffer AmbienceLoop(Rng& rng) {
 }
 
 Buffer TensionLoop(Rng& rng) {
-    // A low drone over a heartbeat pulse, 8 s (16 beats at 120 a minute).
-    const float period = 8, beat = 0.5f, fade = 0.1f;
-    Buffer b(2 * period + fade, kLoopRate, 2);
+    // A low drone over a heartbeat pulse, 8 s (16 beats at 120 a minute), rendered from a
+    // second before the period so that the beats before it ring in.
+    const float period = 8, beat = 0.5f, fade = 0.1f, pre = 1;
+    Buffer b(pre + period + fade, kLoopRate, 2);
     for (float hz : {55.0f, 82.41f, 110.0f})
         AddSteady(b, {.wave = Wave::Saw,
                       .frequency = hz,
@@ -1087,41 +1101,40 @@ Buffer TensionLoop(Rng& rng) {
                       .vibratoCents = 6});
     ApplyFilter(b, {.frequency = 420, .q = 1.2f});
     for (int i = 0; i < b.Frames(); ++i) {   // the drone breathes twice a period
-        double t = static_cast<double>(i) / kLoopRate;
+        double t = static_cast<double>(i) / kLoopRate - pre;
         float g = static_cast<float>(0.7 + 0.3 * std::sin(kTwoPi * t * 2 / period));
         for (int c = 0; c < 2; ++c) b.At(i, c) *= g;
     }
-    for (int k = 0; k * beat < 2 * period + fade; ++k) {
-        float at = k * beat;
-        Buffer lub(0.3f, kLoopRate, 2);
-        AddTone(lub, {.frequency = 62, .endFrequency = 42, .amplitude = 0.7f});
-        ApplyEnvelope(lub, {.attack = 0.004f, .decay = 0.25f, .curve = 5});
+    Buffer lub(0.3f, kLoopRate, 2), tick(0.08f, kLoopRate, 2);
+    AddThump(lub, 0, 0.3f, 62, 42, 0.7f, 5);
+    for (int k = -2; k * beat < period + fade; ++k) {
+        float at = pre + k * beat;
         Mix(b, lub, at, 1);
         Mix(b, lub, at + 0.16f, 0.55f);
-        if (k % 4 == 2) {   // a ticking high figure on the off-beats
-            Buffer tick(0.08f, kLoopRate, 2);
+        if ((k + 16) % 4 == 2) {   // a ticking high figure on the off-beats
+            std::fill(tick.Samples().begin(), tick.Samples().end(), 0.0f);
             AddNoise(tick, {.amplitude = 0.15f}, rng);
             ApplyFilter(tick, {.type = FilterType::BandPass, .frequency = 5200, .q = 2});
-            ApplyEnvelope(tick, {.attack = 0.001f, .decay = 0.07f, .curve = 5});
-            Mix(b, tick, at + beat / 2, 1, k % 8 == 2 ? -0.5f : 0.5f);
+            ApplyFall(tick, 0, tick.Seconds(), 0.001f, 5);
+            Mix(b, tick, at + beat / 2, 1, (k + 16) % 8 == 2 ? -0.5f : 0.5f);
         }
     }
-    Buffer loop = Period(b, period, fade);
-    Normalize(loop, 0.6f);
+    Buffer loop = Period(b, pre, period, fade);
+    Normalize(loop, 0.35f);   // at its full 0.55 in a fight it sits well under the gunfire
     return loop;
 }
 
 Buffer RingLoop(Rng& rng) {
     // Tinnitus: a thin, beating tone high up, with a breath of hiss. Whole cycles in 4 s.
-    Buffer b(8.0f, kLoopRate, 2);
+    Buffer b(5.0f, kLoopRate, 2);
     AddSteady(b, {.frequency = 3600, .amplitude = 0.3f});
     AddSteady(b, {.frequency = 3602.5f, .amplitude = 0.22f});
     AddSteady(b, {.frequency = 7200, .amplitude = 0.03f});
-    Buffer hiss(8.0f, kLoopRate, 2);
+    Buffer hiss(5.0f, kLoopRate, 2);
     AddNoise(hiss, {.amplitude = 0.05f}, rng);
     ApplyFilter(hiss, {.type = FilterType::BandPass, .frequency = 6000, .q = 1.5f});
     Mix(b, hiss);
-    MakeLoopable(b, 4.0f);
+    MakeLoopable(b, 1.0f);
     Normalize(b, 0.5f);
     return b;
 }
@@ -1129,13 +1142,13 @@ Buffer RingLoop(Rng& rng) {
 Buffer MusicLoop(Rng& rng) {
     // A radio left playing: a slow groove, bass, chords and a soft kit, 8 s (4 bars at 120),
     // through a small speaker. Mono: it plays from a point in the house.
-    const float period = 8, beat = 0.5f, fade = 0.1f;
-    Buffer b(2 * period + fade, kLoopRate);
+    const float period = 8, beat = 0.5f, fade = 0.1f, origin = 3 * 4 * beat;   // rendered from bar 3 on
+    Buffer b(2 * period + fade - origin, kLoopRate);
     const float roots[4] = {110.0f, 87.31f, 130.81f, 98.0f};   // A, F, C, G
     // Bars 3 to 8: the last bar of the first period rings into the second, whose first bar
     // is played again for the cross-fade.
     for (int rep = 0, bar = 3; rep * 4 + bar <= 8; bar == 3 ? (++rep, bar = 0) : ++bar) {
-        float at = rep * period + bar * 4 * beat;
+        float at = rep * period + bar * 4 * beat - origin;
         float root = roots[bar];
         for (int k = 0; k < 4; ++k) {   // bass on every beat, an octave jump on the off-beat
             Buffer note(0.45f, kLoopRate);
@@ -1172,7 +1185,7 @@ Buffer MusicLoop(Rng& rng) {
         }
     }
     Radio(b, 1.6f);
-    Buffer loop = Period(b, period, fade);
+    Buffer loop = Period(b, period - origin, period, fade);
     Normalize(loop, 0.6f);
     return loop;
 }
@@ -1187,48 +1200,50 @@ struct Entry {
     Recipe make;
 };
 
+// The banks' volumes leave the mix headroom: a burst at arm's length over a blast, a kicked door
+// and the loops peaks under full scale.
 std::vector<Entry> Table() {
     using S = SoundId;
     auto impact = [](S s) { return [s](Rng& r, int v) { return Impact(r, v, s); }; };
     auto step = [](S s) { return [s](Rng& r, int v) { return Step(r, v, s); }; };
     return {
-        {S::ShotPlayer, 3, 1.0f, 0.03f, 60, [](Rng& r, int v) { return Gunshot(r, v, false); }},
-        {S::ShotEnemy, 3, 1.0f, 0.04f, 60, [](Rng& r, int v) { return Gunshot(r, v, true); }},
-        {S::DryFire, 2, 1.0f, 0.03f, 14, DryFire},
-        {S::MagOut, 1, 1.0f, 0.04f, 14, MagOut},
-        {S::MagIn, 1, 1.0f, 0.04f, 14, MagIn},
-        {S::BoltRack, 1, 1.0f, 0.03f, 16, BoltRack},
-        {S::Casing, 3, 1.0f, 0.08f, 12, Casing},
-        {S::DoorOpen, 2, 1.0f, 0.05f, 26, DoorOpen},
-        {S::DoorKick, 2, 1.0f, 0.05f, 40, DoorKick},
-        {S::GlassBreak, 2, 1.0f, 0.05f, 34, GlassBreak},
-        {S::BodyHit, 3, 1.0f, 0.06f, 24, BodyHit},
-        {S::ImpactPlaster, 3, 1.0f, 0.08f, 26, impact(S::ImpactPlaster)},
-        {S::ImpactWood, 3, 1.0f, 0.08f, 26, impact(S::ImpactWood)},
-        {S::ImpactTile, 3, 1.0f, 0.08f, 26, impact(S::ImpactTile)},
-        {S::ImpactMetal, 3, 1.0f, 0.06f, 30, impact(S::ImpactMetal)},
-        {S::ImpactFabric, 3, 1.0f, 0.08f, 18, impact(S::ImpactFabric)},
-        {S::StepWood, 4, 1.0f, 0.07f, 18, step(S::StepWood)},
-        {S::StepTile, 4, 1.0f, 0.07f, 18, step(S::StepTile)},
-        {S::StepCarpet, 4, 1.0f, 0.07f, 14, step(S::StepCarpet)},
-        {S::StepConcrete, 4, 1.0f, 0.07f, 18, step(S::StepConcrete)},
-        {S::StepGrass, 4, 1.0f, 0.07f, 16, step(S::StepGrass)},
-        {S::Flashbang, 2, 1.0f, 0.03f, 70, [](Rng& r, int v) { return Explosion(r, v, false); }},
-        {S::PinPull, 1, 1.0f, 0.04f, 14, PinPull},
-        {S::GrenadeBounce, 3, 1.0f, 0.06f, 20, GrenadeBounce},
-        {S::EnemyAlert, 3, 1.0f, 0.05f, 30, EnemyAlert},
-        {S::Effort, 3, 1.0f, 0.05f, 20, Effort},
-        {S::Secure, 1, 1.0f, 0.04f, 18, Secure},
-        {S::RadioClear, 1, 1.0f, 0.0f, 34, [](Rng& r, int) { return RadioCall(r, false); }},
-        {S::RadioHouseClear, 1, 1.0f, 0.0f, 34, [](Rng& r, int) { return RadioCall(r, true); }},
-        {S::UiTap, 1, 1.0f, 0.02f, 20, UiTap},
-        {S::UiConfirm, 1, 1.0f, 0.0f, 34, UiConfirm},
-        {S::Stinger, 1, 1.0f, 0.0f, 34, Stinger},
-        {S::ShotTailPlayer, 2, 1.0f, 0.03f, 60, [](Rng& r, int v) { return ShotTail(r, v, false); }},
-        {S::ShotTailEnemy, 2, 1.0f, 0.04f, 60, [](Rng& r, int v) { return ShotTail(r, v, true); }},
-        {S::FragBlast, 2, 1.0f, 0.03f, 70, [](Rng& r, int v) { return Explosion(r, v, true); }},
-        {S::SmokeHiss, 1, 1.0f, 0.03f, 30, SmokeHiss},
-        {S::Shout, 2, 1.0f, 0.03f, 30, Shout},
+        {S::ShotPlayer, 3, 0.5f, 0.03f, 60, [](Rng& r, int v) { return Gunshot(r, v, false); }},
+        {S::ShotEnemy, 3, 0.5f, 0.04f, 60, [](Rng& r, int v) { return Gunshot(r, v, true); }},
+        {S::DryFire, 2, 0.75f, 0.03f, 14, DryFire},
+        {S::MagOut, 1, 0.75f, 0.04f, 14, MagOut},
+        {S::MagIn, 1, 0.75f, 0.04f, 14, MagIn},
+        {S::BoltRack, 1, 0.75f, 0.03f, 16, BoltRack},
+        {S::Casing, 3, 0.75f, 0.08f, 12, Casing},
+        {S::DoorOpen, 2, 0.75f, 0.05f, 26, DoorOpen},
+        {S::DoorKick, 2, 0.55f, 0.05f, 40, DoorKick},
+        {S::GlassBreak, 2, 0.65f, 0.05f, 34, GlassBreak},
+        {S::BodyHit, 3, 0.75f, 0.06f, 24, BodyHit},
+        {S::ImpactPlaster, 3, 0.75f, 0.08f, 26, impact(S::ImpactPlaster)},
+        {S::ImpactWood, 3, 0.75f, 0.08f, 26, impact(S::ImpactWood)},
+        {S::ImpactTile, 3, 0.75f, 0.08f, 26, impact(S::ImpactTile)},
+        {S::ImpactMetal, 3, 0.75f, 0.06f, 30, impact(S::ImpactMetal)},
+        {S::ImpactFabric, 3, 0.75f, 0.08f, 18, impact(S::ImpactFabric)},
+        {S::StepWood, 4, 0.75f, 0.07f, 18, step(S::StepWood)},
+        {S::StepTile, 4, 0.75f, 0.07f, 18, step(S::StepTile)},
+        {S::StepCarpet, 4, 0.75f, 0.07f, 14, step(S::StepCarpet)},
+        {S::StepConcrete, 4, 0.75f, 0.07f, 18, step(S::StepConcrete)},
+        {S::StepGrass, 4, 0.75f, 0.07f, 16, step(S::StepGrass)},
+        {S::Flashbang, 2, 0.55f, 0.03f, 70, [](Rng& r, int v) { return Explosion(r, v, false); }},
+        {S::PinPull, 1, 0.75f, 0.04f, 14, PinPull},
+        {S::GrenadeBounce, 3, 0.75f, 0.06f, 20, GrenadeBounce},
+        {S::EnemyAlert, 3, 0.75f, 0.05f, 30, EnemyAlert},
+        {S::Effort, 3, 0.75f, 0.05f, 20, Effort},
+        {S::Secure, 1, 0.75f, 0.04f, 18, Secure},
+        {S::RadioClear, 1, 0.75f, 0.0f, 34, [](Rng& r, int) { return RadioCall(r, false); }},
+        {S::RadioHouseClear, 1, 0.75f, 0.0f, 34, [](Rng& r, int) { return RadioCall(r, true); }},
+        {S::UiTap, 1, 0.75f, 0.02f, 20, UiTap},
+        {S::UiConfirm, 1, 0.75f, 0.0f, 34, UiConfirm},
+        {S::Stinger, 1, 0.75f, 0.0f, 34, Stinger},
+        {S::ShotTailPlayer, 2, 0.5f, 0.03f, 60, [](Rng& r, int v) { return ShotTail(r, v, false); }},
+        {S::ShotTailEnemy, 2, 0.5f, 0.04f, 60, [](Rng& r, int v) { return ShotTail(r, v, true); }},
+        {S::FragBlast, 2, 0.55f, 0.03f, 70, [](Rng& r, int v) { return Explosion(r, v, true); }},
+        {S::SmokeHiss, 1, 0.75f, 0.03f, 30, SmokeHiss},
+        {S::Shout, 2, 0.75f, 0.03f, 30, Shout},
     };
 }
 

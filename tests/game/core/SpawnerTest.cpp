@@ -46,6 +46,13 @@ TEST_F(Spawning, TheMissionsActorsStandDressedArmedAndBoundToTheirMotors) {
     ASSERT_NE(player->fillLight, nullptr);
     EXPECT_EQ(player->fillLight->GetNode().Name(), "Fill");
     EXPECT_EQ(op.Find("Suppressor"), nullptr);
+    // The contact shadow lies flat just above the floor, 0.62 across.
+    Node* blob = op.Find("Contact");
+    ASSERT_NE(blob, nullptr);
+    EXPECT_NEAR(blob->LocalPosition().y, 0.018f, 1e-6f);
+    EXPECT_EQ(blob->LocalScale(), glm::vec3(0.62f, 0.62f, 1));
+    EXPECT_NEAR(blob->Forward().y, -1, 1e-5f) << "the quad faces up";
+    EXPECT_FALSE(blob->GetComponent<MeshRenderer>()->castShadows);
 
     ASSERT_FALSE(Game::Enemies.empty());
     for (size_t i = 0; i < Game::Enemies.size(); ++i) {
@@ -58,6 +65,7 @@ TEST_F(Spawning, TheMissionsActorsStandDressedArmedAndBoundToTheirMotors) {
         EXPECT_EQ(e->rig->weapon->GetComponent<MeshRenderer>()->GetMaterial(), model->clipMaterial)
             << "hostile guns are drawn with the clip material";
         EXPECT_TRUE(e->rig->skin->castShadows);
+        EXPECT_NE(e->GetNode().Find("Contact"), nullptr);
     }
     for (HostageBrain* h : Game::Hostages) {
         EXPECT_EQ(h->GetNode().Name(), "Hostage");
