@@ -76,6 +76,8 @@ const char* GameMain::LaunchSwitchHelp() {
   -qbko               Korean, ahead of the stored setting
 
 developer views:
+  --deploy            a mission scene starts deployed, as arriving from the lobby does
+                      (no title card)
   --overview          a house scene without its mission: the floor plan from above under
                       flat light (for checking a house's layout)
 
