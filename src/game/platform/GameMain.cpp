@@ -9,9 +9,17 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Time.h"
+#include "engine/app/AppModule.h"
+#include "engine/core/Random.h"
 #include "game/core/GameBootstrap.h"
+#include "game/core/SceneFlow.h"
+#include "game/lobby/LobbyAutoplay.h"
+#include "game/lobby/LobbyBootstrap.h"
 #include "game/world/HouseBehaviours.h"
 #include "game/world/HouseLoader.h"
+
+#include <charconv>
+#include <nlohmann/json.hpp>
 
 namespace {
 // The start screen until the lobby exists: the frame's colour answers the player's input,
@@ -34,6 +42,26 @@ public:
     }
     float flash = 0;
 };
+
+/// Adds every lobby ↔ mission switch and its time to the --stats line.
+class LoopStats final : public AppModule {
+public:
+    const char* Name() const override { return "loop"; }
+    void AddStats(nlohmann::json& stats) override {
+        nlohmann::json loads = nlohmann::json::array();
+        double toMission = 0, toLobby = 0;
+        for (const auto& l : LobbyAutoplay::Loads()) {
+            loads.push_back({{"from", l.from}, {"to", l.to}, {"seconds", std::round(l.seconds * 1000) / 1000}});
+            if (l.from == SceneFlow::LobbyScene && l.to != SceneFlow::LobbyScene) toMission = std::max(toMission, l.seconds);
+            if (l.to == SceneFlow::LobbyScene && l.from != SceneFlow::LobbyScene && !l.from.empty())
+                toLobby = std::max(toLobby, l.seconds);
+        }
+        stats["scene_loads"] = loads;
+        stats["lobby_to_mission_s"] = std::round(toMission * 1000) / 1000;
+        stats["mission_to_lobby_s"] = std::round(toLobby * 1000) / 1000;
+        if (LobbyAutoplay* a = LobbyAutoplay::Instance()) stats["missions_ended"] = a->missionsEnded;
+    }
+};
 }   // namespace
 
 const char* GameMain::LaunchSwitchHelp() {
@@ -45,6 +73,11 @@ const char* GameMain::LaunchSwitchHelp() {
   -qblang CODE        language code, ahead of the stored setting
   -qbko               Korean, ahead of the stored setting
 
+playing without a player:
+  --autoplay          in the lobby, deploy the selected operation; at the debrief, return
+  --missions N        quit once the Nth mission has ended
+  --seed N            seed the shared cosmetic random generator
+
 developer views:
   --overview          a house scene without its mission: the floor plan from above under
                       flat light (for checking a house's layout)
@@ -55,9 +88,9 @@ AppConfig GameMain::Config() {
     AppConfig config;
     config.program = "quellbrook";
     config.title = "Quellbrook";
-    config.defaultScene = "Start";
+    config.defaultScene = SceneFlow::LobbyScene;
     config.helpExtra = LaunchSwitchHelp();
-    config.flags = {"--overview"};
+    config.flags = {"--overview", "--autoplay", "--missions", "--seed"};
     config.onStart = [] {
         SceneManager::AddLoader([](const std::string& name, SceneBuild& build) {
             if (name != "Start") return false;
@@ -65,11 +98,33 @@ AppConfig GameMain::Config() {
             return true;
         });
         HouseLoader::Register();
+        if (auto seed = CommandLine::After("--seed")) {
+            int32_t v = 0;
+            if (std::from_chars(seed->data(), seed->data() + seed->size(), v).ptr == seed->data() + seed->size())
+                Rng::Shared().Seed(v);
+            else
+                QB_WARN("App", "--seed wants a whole number, not \"{}\"; unseeded", *seed);
+        }
         // Without a bootstrap the loader shows the house from above under flat light.
         if (CommandLine::Has("--overview")) return;
         HouseBehaviours::SetBootstrap("GameBootstrap", [](Node& node, Camera& camera) {
             node.AddComponent<GameBootstrap>()->mainCamera = &camera;
         });
+        HouseBehaviours::SetBootstrap("LobbyBootstrap", [](Node& node, Camera& camera) {
+            node.AddComponent<LobbyBootstrap>()->mainCamera = &camera;
+        });
+        // Without its baked house the lobby still opens, on a bare stage at the origin.
+        SceneManager::AddLoader([](const std::string& name, SceneBuild& build) {
+            if (name != SceneFlow::LobbyScene) return false;
+            build.Step([](Scene& scene) {
+                auto* cam = scene.CreateNode("Main Camera")->AddComponent<Camera>();
+                cam->main = true;
+                scene.CreateNode("Bootstrap")->AddComponent<LobbyBootstrap>()->mainCamera = cam;
+            });
+            return true;
+        });
+        LobbyAutoplay::Install();
+        App::AddModule(std::make_unique<LoopStats>());
     };
     return config;
 }
