@@ -281,6 +281,7 @@ void LobbyUi::Deploy() {
 
 void LobbyUi::RefreshOps() {
     if (!deployBack) return;
+    ShowMission();   // the intel follows the profile too (the daily op's pay)
     for (MissionChip& c : chips) {
         bool sel = !dailyOn && c.index == missionIndex;
         bool open = Unlocked(c.index);
