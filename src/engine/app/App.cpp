@@ -17,7 +17,9 @@
 #include "engine/core/CommandLine.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Time.h"
@@ -260,6 +262,7 @@ void App::Frame(float dt) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) HandleEvent(e);
     }
+    InputScript::Played().Feed(Time::unscaledTime, Screen::height);
     Input::BeginFrame();
     for (auto& m : a.modules) m->BeginFrame();
     SceneManager::StepLoading();
@@ -306,6 +309,8 @@ int App::Run(int argc, const char* const* argv, AppConfig config) {
     if (!a.options.logPath.empty()) Log::OpenFile(a.options.logPath);
     Time::Reset();
     Device::ClearQuit();
+    if (a.options.seeded) Rng::Shared().Seed(a.options.seed);
+    if (!a.options.inputScript.empty()) InputScript::Played().Load(a.options.inputScript);
 
     if (a.options.headless) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/scene/Resources.h"
+#include "game/assets/SpriteArt.h"
 #include "game/progression/Loc.h"
 
 namespace {
@@ -28,6 +29,7 @@ void RegisterOnce() {
         record->fontChineseSC = fonts.chineseSimplified;
         record->fontChineseTC = fonts.chineseTraditional;
         record->fontThai = fonts.thai;
+        SpriteArt::Fill(*record);   // the sprites, drawn into the runtime atlas
         for (auto& build : Builders()) build(*record);
         return record;
     });
