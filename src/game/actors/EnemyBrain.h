@@ -13,6 +13,9 @@
 #include "game/core/NoiseKind.h"
 #include "game/world/MapRuntime.h"
 
+class CharacterMotor;
+class CharacterRig;
+
 class EnemyBrain final : public Component, public IDamageable {
 public:
     enum class State : int32_t {
@@ -53,6 +56,8 @@ public:
     glm::vec3 SpottedAt{0};
     float SpottedUntil = -1;   ///< game time
 
+    CharacterRig* rig = nullptr;   ///< the body's bones and weapon
+    CharacterMotor* motor = nullptr;
     EnemySpawn spawn;
     State state = State::Idle;
     float health = 100;

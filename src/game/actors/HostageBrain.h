@@ -5,6 +5,9 @@
 #include "game/actors/HitInfo.h"
 #include "game/world/MapRuntime.h"
 
+class CharacterMotor;
+class CharacterRig;
+
 class HostageBrain final : public Component, public IDamageable {
 public:
     void Setup(const HostageSpawn& s);
@@ -15,6 +18,8 @@ public:
     bool Alive() const override { return health > 0; }
     bool Secured() const { return secured; }
 
+    CharacterRig* rig = nullptr;   ///< the body's bones
+    CharacterMotor* motor = nullptr;
     float health = 60;
     float yaw = 0;           ///< degrees, from the spawn
     bool executed = false;   ///< the death, if any, was an execution

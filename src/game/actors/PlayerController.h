@@ -19,11 +19,11 @@
 #include "game/actors/ThrowKind.h"
 #include "game/progression/Catalog.h"
 
+class CharacterMotor;
+class CharacterRig;
 class Light;
 class Node;
 class CharacterController;
-class CharacterRig;
-class CharacterMotor;
 class LaserSight;
 class DoorController;
 class HostageBrain;

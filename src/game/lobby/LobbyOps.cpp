@@ -13,6 +13,7 @@
 #include "game/core/Settings.h"
 #include "game/lobby/LobbyUi.h"
 #include "game/presentation/Fader.h"
+#include "game/presentation/PlanGraphic.h"
 #include "game/presentation/SoundId.h"
 #include "game/presentation/Ui.h"
 #include "game/progression/Economy.h"
@@ -27,59 +28,6 @@ std::string Multiplier(float v) {
     return s;
 }
 
-/// The lobby's floor-plan preview: the mission's rooms turned 33° like the mission camera's
-/// view, fitted into the box with a margin, as filled rectangles with edge lines.
-struct PlanPreview {
-    std::vector<PlanRoom> rooms;
-    glm::vec4 fill{0.55f, 0.75f, 1, 0.08f};
-    glm::vec4 edge{0.75f, 0.88f, 1, 0.5f};
-    float edgeWidth = 2;
-
-    static glm::vec2 Rotate(glm::vec2 v) {
-        return {v.x * 0.83867055f - v.y * 0.54463905f, v.x * 0.54463905f + v.y * 0.83867055f};
-    }
-    void Populate(VertexHelper& vh, const UiRect& rect) const {
-        bool any = false;
-        glm::vec2 lo{1e9f}, hi{-1e9f};
-        for (auto& room : rooms)
-            for (auto& r : room.rects) {
-                lo = glm::min(lo, glm::vec2(r.x, r.z));
-                hi = glm::max(hi, glm::vec2(r.XMax(), r.ZMax()));
-                any = true;
-            }
-        if (!any || hi.x - lo.x <= 0) return;
-        glm::vec2 centre = (lo + hi) * 0.5f;
-        glm::vec2 elo{1e9f}, ehi{-1e9f};
-        for (glm::vec2 c : {lo, glm::vec2(hi.x, lo.y), hi, glm::vec2(lo.x, hi.y)}) {
-            glm::vec2 q = Rotate(c - centre);
-            elo = glm::min(elo, q), ehi = glm::max(ehi, q);
-        }
-        glm::vec2 ext = ehi - elo;
-        float scale = std::min(rect.width / std::max(ext.x, 1e-4f), rect.height / std::max(ext.y, 1e-4f)) * 0.94f;
-        glm::vec2 offset = rect.Center() - (elo + ehi) * 0.5f * scale;
-        auto project = [&](glm::vec2 w) { return Rotate(w - centre) * scale + offset; };
-        for (auto& room : rooms)
-            for (auto& r : room.rects)
-                vh.AddQuad(project({r.x, r.z}), project({r.XMax(), r.z}), project({r.XMax(), r.ZMax()}),
-                           project({r.x, r.ZMax()}), fill);
-        float w = edgeWidth / 2;
-        auto line = [&](glm::vec2 a, glm::vec2 b) {
-            glm::vec2 d = b - a;
-            float len = std::sqrt(d.x * d.x + d.y * d.y);
-            if (len <= 0) return;
-            d /= len;
-            glm::vec2 n{-d.y, d.x};
-            glm::vec2 a0 = a - d * w, b0 = b + d * w;
-            vh.AddQuad(a0 - n * w, b0 - n * w, b0 + n * w, a0 + n * w, edge);
-        };
-        for (auto& room : rooms)
-            for (auto& r : room.rects) {
-                glm::vec2 p0 = project({r.x, r.z}), p1 = project({r.XMax(), r.z}), p2 = project({r.XMax(), r.ZMax()}),
-                          p3 = project({r.x, r.ZMax()});
-                line(p0, p1), line(p1, p2), line(p2, p3), line(p3, p0);
-            }
-    }
-};
 }   // namespace
 
 float LobbyUi::ChipWidth(int n) {
@@ -143,15 +91,9 @@ RectTransform* LobbyUi::BuildOps() {
 
     Image* planBack = Fill(panel, "Plan", {0.3f, 0.45f, 0.6f, 0.06f}, {40, -252}, {720, 262});
     RectTransform* planRect = Ui::Fill(Ui::Node(planBack->Rect(), "Rooms"));
-    auto* plan = planRect->GetNode().AddComponent<CustomGraphic>();
-    plan->raycastTarget = false;
-    auto preview = std::make_shared<PlanPreview>();
-    plan->populate = [preview](VertexHelper& vh, const UiRect& rect) { preview->Populate(vh, rect); };
-    planPreview = [plan, preview](const std::vector<PlanRoom>* rooms) {
-        preview->rooms = rooms ? *rooms : std::vector<PlanRoom>{};
-        plan->SetVerticesDirty();
-    };
-    opsPlan = plan;
+    opsPlan = planRect->GetNode().AddComponent<PlanGraphic>();
+    opsPlan->raycastTarget = false;
+    opsPlan->UseLobbyStyle();
     struct Corner {
         glm::vec2 anchor;
         float angle;
@@ -238,7 +180,7 @@ void LobbyUi::ShowMission() {
         opsName->SetText("");
         opsPlace->SetText("");
         opsIntel->SetText("");
-        if (planPreview) planPreview(nullptr);
+        opsPlan->Bind({});
         return;
     }
     const MissionInfo& m = *mission;
@@ -260,7 +202,7 @@ void LobbyUi::ShowMission() {
     }
     opsPlace->SetText(place);
     opsIntel->SetText(intel);
-    if (planPreview) planPreview(&m.plan);
+    opsPlan->Bind(m.plan);
 }
 
 void LobbyUi::Deploy() {

@@ -213,22 +213,9 @@ void LobbyUi::Build(GameAssets* assets, OperatorDisplay* operatorDisplay, LobbyC
     drag->raycastTarget = true;
     drag->GetNode().AddComponent<LobbyDrag>()->display = display;
 
-    if (a && a->fadeH) {
-        Image* right = Ui::Img(root, "ShadeRight", a->fadeH, {0.005f, 0.008f, 0.012f, 0.9f});
-        right->Rect()->SetAnchors({1, 0}, {1, 1});
-        right->Rect()->SetPivot({1, 0.5f});
-        right->Rect()->SetSizeDelta({1250, 0});
-        Image* left = Ui::Img(root, "ShadeLeft", a->fadeH, {0.005f, 0.008f, 0.012f, 0.75f});
-        left->Rect()->SetAnchors({0, 0}, {0, 1});
-        left->Rect()->SetPivot({0, 0.5f});
-        left->Rect()->SetSizeDelta({620, 0});
-        left->GetNode().SetLocalScale({-1, 1, 1});   // mirrored: dark at the left edge
-        left->Rect()->SetPivot({0.5f, 0.5f});
-        left->Rect()->SetAnchoredPosition({310, 0});
-    } else {
-        Gradient(root, "ShadeRight", {0.005f, 0.008f, 0.012f, 0.9f}, true, 1250);
-        Gradient(root, "ShadeLeft", {0.005f, 0.008f, 0.012f, 0.75f}, false, 620);
-    }
+    // two shades keep the text readable over the scene: dense at the screen's edges
+    Gradient(root, "ShadeRight", {0.005f, 0.008f, 0.012f, 0.9f}, true, 1250);
+    Gradient(root, "ShadeLeft", {0.005f, 0.008f, 0.012f, 0.75f}, false, 620);
 
     safe = Ui::Node(root, "Safe");
     float sw = std::max(1.0f, static_cast<float>(Screen::width)), sh = std::max(1.0f, static_cast<float>(Screen::height));

@@ -27,6 +27,7 @@ struct GameAssets;
 struct GunDef;
 struct MissionRecord;
 class OperatorDisplay;
+class PlanGraphic;
 class LobbyCamera;
 class Canvas;
 class CanvasGroup;
@@ -199,8 +200,7 @@ public:
     TextLabel* opsName = nullptr;
     TextLabel* opsPlace = nullptr;
     TextLabel* opsIntel = nullptr;
-    Component* opsPlan = nullptr;   ///< the floor-plan graphic
-    std::function<void(const std::vector<PlanRoom>*)> planPreview;   ///< binds a plan to it
+    PlanGraphic* opsPlan = nullptr;   ///< the floor-plan preview
     std::array<Image*, 3> diffBacks{};
     std::array<TextLabel*, 3> diffLabels{};
     std::array<TextLabel*, 3> bestLabels{};
