@@ -8,7 +8,10 @@
 #include "engine/core/Smoothing.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
+#include "game/actors/CharacterMotor.h"
+#include "game/actors/CharacterRig.h"
 #include "game/core/GameAssets.h"
+#include "game/core/Spawner.h"
 #include "game/progression/Catalog.h"
 #include "game/progression/Profile.h"
 
@@ -59,17 +62,32 @@ void OperatorDisplay::Rebuild(const std::string& outfit, const std::string& fini
                               const std::string& muzzle) {
     outfitId = outfit, finishId = finish, gunId = gun, muzzleId = muzzle;
     laserId.clear();
-    if (body) GetScene().Destroy(body);
+    if (body) {
+        body->SetActive(false);   // gone from this frame on, destroyed at its end
+        GetScene().Destroy(body);
+    }
     body = nullptr;
     weapon = nullptr;
     ++rebuilds;
 
-    Scene& scene = GetScene();
-    if (a && a->operatorPrefab) body = a->operatorPrefab(scene);
-    if (!body) body = scene.CreateNode("Operator");
-    body->SetName("Operator");
-    body->SetParent(&GetNode(), false);
-    body->SetPositionAndRotation(spot, YawRotation(yaw));
+    auto item = [](const std::string& id, ItemKind kind) {
+        const ItemDef* it = Catalog::Item(id);
+        return it && it->kind == kind ? it : &Catalog::Default(kind);
+    };
+    body = Spawner::OperatorFigure(GetScene(), a, spot, yaw, item(outfit, ItemKind::Outfit),
+                                   item(finish, ItemKind::Finish), item(gun, ItemKind::Weapon),
+                                   muzzle == "muzzle.suppressor");
+    body->SetParent(&GetNode(), true);
+    motor = nullptr;
+    if (auto* rig = body->GetComponent<CharacterRig>()) {
+        weapon = rig->weapon;
+        if (rig->Complete()) {
+            motor = body->AddComponent<CharacterMotor>();
+            motor->AimYaw = yaw;
+            motor->Raise = 0;
+            motor->Bind(rig);
+        }
+    }
 }
 
 void OperatorDisplay::Spin(float degrees) { spin = std::clamp(spin + degrees, -170.0f, 170.0f); }
@@ -93,4 +111,9 @@ void OperatorDisplay::Update() {
     float target = baseYaw + spin + w;
     yaw = Smooth::DampAngle(yaw, target, yawVel, 0.45f, dt, 400);
     body->SetRotation(YawRotation(yaw));
+    if (motor) {
+        motor->AimYaw = yaw;
+        motor->Raise = raise;
+        motor->Velocity = glm::vec3(0);
+    }
 }

@@ -12,6 +12,7 @@
 #include "engine/scene/Component.h"
 
 struct GameAssets;
+class CharacterMotor;
 struct ItemDef;
 
 class OperatorDisplay final : public Component {
@@ -48,6 +49,7 @@ public:
     float raise = 0;       ///< 0..1, how far the weapon is raised to be looked at
     Node* body = nullptr;
     Node* weapon = nullptr;
+    CharacterMotor* motor = nullptr;   ///< poses the figure; null while there is no rigged model
     std::string outfitId, finishId, laserId, gunId, muzzleId;
     glm::vec4 laserColor{1, 0.16f, 0.1f, 1};   ///< the beam colour shown
 
