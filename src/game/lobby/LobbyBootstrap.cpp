@@ -70,7 +70,7 @@ void LobbyBootstrap::Awake() {
     Game::Map = nullptr;   // the lobby's house only places the figure
     if (map && map->bakeOnly) map->bakeOnly->SetActive(true);
     if (map && map->roofVisual) map->roofVisual->SetActive(false);
-    RenderSettings::ambientLight = {0.16f, 0.17f, 0.2f, 1};
+    RenderSettings::ambientLight = {0.2f, 0.21f, 0.24f, 1};
 
     Node& self = GetNode();
     Game::Audio = self.AddComponent<AudioDirector>();
