@@ -24,7 +24,10 @@ std::vector<LobbyAutoplay::Load>& LoadList() {
 }   // namespace
 
 const std::vector<LobbyAutoplay::Load>& LobbyAutoplay::Loads() { return LoadList(); }
-void LobbyAutoplay::ForgetLoads() { LoadList().clear(); }
+void LobbyAutoplay::ForgetLoads() {
+    LoadList().clear();
+    ended = 0;
+}
 LobbyAutoplay* LobbyAutoplay::Instance() { return instance.Get(); }
 
 LobbyAutoplay* LobbyAutoplay::Install() {
@@ -97,6 +100,7 @@ void LobbyAutoplay::MissionFrame(GameFlow& flow, float dt) {
         if (!settled && resultT < settleWait && !(debrief && resultT >= settleWait * 0.5f)) return;
         counted = &flow;
         ++missionsEnded;
+        ++ended;
         QB_INFO("Autoplay", "mission {} ended ({})", missionsEnded, settled ? "settled" : "not settled");
         if (missionLimit > 0 && missionsEnded >= missionLimit) {
             Device::Quit();

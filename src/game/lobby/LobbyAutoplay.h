@@ -31,6 +31,8 @@ public:
     /// Every scene switch timed so far.
     static const std::vector<Load>& Loads();
     static void ForgetLoads();
+    /// Missions ended this run (kept after the driver is gone, for --stats).
+    static int MissionsEnded() { return ended; }
 
     bool autoplay = false;
     int missionLimit = 0;   ///< quit after this many missions; 0 never
@@ -40,6 +42,7 @@ public:
     float settleWait = 8.0f;   ///< s after the result to wait for a debrief that settles
 
 private:
+    static inline int ended = 0;
     void MissionFrame(GameFlow& flow, float dt);
 
     float lobbyT = 0;

@@ -59,7 +59,7 @@ public:
         stats["scene_loads"] = loads;
         stats["lobby_to_mission_s"] = std::round(toMission * 1000) / 1000;
         stats["mission_to_lobby_s"] = std::round(toLobby * 1000) / 1000;
-        if (LobbyAutoplay* a = LobbyAutoplay::Instance()) stats["missions_ended"] = a->missionsEnded;
+        stats["missions_ended"] = LobbyAutoplay::MissionsEnded();
     }
 };
 }   // namespace
