@@ -17,7 +17,7 @@ struct AppOptions {
     int width = 1920, height = 1080;   ///< window or offscreen surface, px
     bool seeded = false;               ///< --seed given: the shared cosmetic generator starts from `seed`
     int seed = 0;
-    std::string inputScript;           ///< play this script of device events (--input)
+    std::string inputScript;   ///< play this script of device events (--input)
     bool fullscreen = false;
     bool help = false;
 

@@ -37,12 +37,24 @@ Key KeyNamed(const std::string& word) {
             return static_cast<Key>(static_cast<int>(Key::F1) + f - 1);
     }
     static const std::pair<const char*, Key> named[] = {
-        {"escape", Key::Escape},     {"esc", Key::Escape},           {"space", Key::Space},
-        {"return", Key::Return},     {"enter", Key::Return},         {"tab", Key::Tab},
-        {"backspace", Key::Backspace}, {"leftshift", Key::LeftShift}, {"shift", Key::LeftShift},
-        {"rightshift", Key::RightShift}, {"leftcontrol", Key::LeftControl}, {"ctrl", Key::LeftControl},
-        {"leftalt", Key::LeftAlt},   {"alt", Key::LeftAlt},          {"up", Key::UpArrow},
-        {"down", Key::DownArrow},    {"left", Key::LeftArrow},       {"right", Key::RightArrow},
+        {"escape", Key::Escape},
+        {"esc", Key::Escape},
+        {"space", Key::Space},
+        {"return", Key::Return},
+        {"enter", Key::Return},
+        {"tab", Key::Tab},
+        {"backspace", Key::Backspace},
+        {"leftshift", Key::LeftShift},
+        {"shift", Key::LeftShift},
+        {"rightshift", Key::RightShift},
+        {"leftcontrol", Key::LeftControl},
+        {"ctrl", Key::LeftControl},
+        {"leftalt", Key::LeftAlt},
+        {"alt", Key::LeftAlt},
+        {"up", Key::UpArrow},
+        {"down", Key::DownArrow},
+        {"left", Key::LeftArrow},
+        {"right", Key::RightArrow},
     };
     for (auto& [name, key] : named)
         if (n == name) return key;
@@ -51,9 +63,9 @@ Key KeyNamed(const std::string& word) {
 
 int PadButtonNamed(const std::string& n) {
     static const std::pair<const char*, GamepadButton> named[] = {
-        {"south", GamepadButton::South},   {"east", GamepadButton::East},      {"west", GamepadButton::West},
-        {"north", GamepadButton::North},   {"start", GamepadButton::Start},    {"back", GamepadButton::Back},
-        {"dup", GamepadButton::DpadUp},    {"ddown", GamepadButton::DpadDown}, {"dleft", GamepadButton::DpadLeft},
+        {"south", GamepadButton::South},      {"east", GamepadButton::East},       {"west", GamepadButton::West},
+        {"north", GamepadButton::North},      {"start", GamepadButton::Start},     {"back", GamepadButton::Back},
+        {"dup", GamepadButton::DpadUp},       {"ddown", GamepadButton::DpadDown},  {"dleft", GamepadButton::DpadLeft},
         {"dright", GamepadButton::DpadRight}, {"lb", GamepadButton::LeftShoulder}, {"rb", GamepadButton::RightShoulder},
     };
     for (auto& [name, b] : named)
@@ -63,7 +75,7 @@ int PadButtonNamed(const std::string& n) {
 
 int PadAxisNamed(const std::string& n) {
     static const std::pair<const char*, GamepadAxis> named[] = {
-        {"leftx", GamepadAxis::LeftX},   {"lefty", GamepadAxis::LeftY}, {"rightx", GamepadAxis::RightX},
+        {"leftx", GamepadAxis::LeftX},   {"lefty", GamepadAxis::LeftY},    {"rightx", GamepadAxis::RightX},
         {"righty", GamepadAxis::RightY}, {"lt", GamepadAxis::TriggerLeft}, {"rt", GamepadAxis::TriggerRight},
     };
     for (auto& [name, a] : named)

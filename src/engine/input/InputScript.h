@@ -23,9 +23,9 @@
 class InputScript {
 public:
     struct Entry {
-        double time = 0;       ///< s of unscaled time
-        InputEvent event;      ///< positions still top-left origin
-        bool topLeft = false;  ///< the position is flipped against the screen height when fed
+        double time = 0;        ///< s of unscaled time
+        InputEvent event;       ///< positions still top-left origin
+        bool topLeft = false;   ///< the position is flipped against the screen height when fed
         int line = 0;
     };
 

@@ -419,8 +419,9 @@ void PlayerController::TrimFlashlight(float dt) {
     if (!flashlight || !flashlight->Enabled()) return;
     float distance = 12;
     RaycastHit hit;
-    if (PhysicsWorld::Of(GetScene()).Raycast(Position() + glm::vec3(0, 1.3f, 0), AimDir(), hit, 12,
-                                             Layers::WorldProbeMask, QueryTriggers::Ignore))
+    if (PhysicsWorld::Of(GetScene())
+            .Raycast(Position() + glm::vec3(0, 1.3f, 0), AimDir(), hit, 12, Layers::WorldProbeMask,
+                     QueryTriggers::Ignore))
         distance = hit.distance;
     float u = (distance - 0.6f) / 7.4f;
     float target = u < 0 ? 0.16f : u > 1 ? 1.0f : 0.16f + 0.84f * u;

@@ -108,15 +108,15 @@ public:
 
     // movement and aim
     glm::vec3 velocity{0};
-    float aimYaw = 0;            ///< degrees
-    float aimYawVel = 0;         ///< degrees/s, of the smoothing
-    float lastAimInput = -10;    ///< game time of the last explicit aim input
+    float aimYaw = 0;           ///< degrees
+    float aimYawVel = 0;        ///< degrees/s, of the smoothing
+    float lastAimInput = -10;   ///< game time of the last explicit aim input
     // weapon
-    float nextShot = 0;          ///< game time
-    float bloom = 0;             ///< 0..1.6, recoil spread
-    float reloadT = -1;          ///< 0..1; −1 not reloading
-    float onTargetSince = -1;    ///< game time; −1 no target
-    int tapBurst = 0;            ///< shots left of a tap burst
+    float nextShot = 0;         ///< game time
+    float bloom = 0;            ///< 0..1.6, recoil spread
+    float reloadT = -1;         ///< 0..1; −1 not reloading
+    float onTargetSince = -1;   ///< game time; −1 no target
+    int tapBurst = 0;           ///< shots left of a tap burst
     // actions
     float throwT = -1, kickT = -1, peekT = -1, disarmT = -1;
     std::array<int, 3> throwables{2, 2, 2};

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/scene/Resources.h"
+#include "game/assets/PostLook.h"
 #include "game/assets/SpriteArt.h"
 #include "game/progression/Loc.h"
 
@@ -30,6 +31,7 @@ void RegisterOnce() {
         record->fontChineseTC = fonts.chineseTraditional;
         record->fontThai = fonts.thai;
         SpriteArt::Fill(*record);   // the sprites, drawn into the runtime atlas
+        record->postProfile = PostLook::Profile();
         for (auto& build : Builders()) build(*record);
         return record;
     });

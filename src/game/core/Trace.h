@@ -44,7 +44,7 @@ public:
         Line& Add(std::string_view key, bool value);
         Line& Add(std::string_view key, int value);
         Line& Add(std::string_view key, int64_t value);
-        Line& Add(std::string_view key, float value);   ///< three decimals
+        Line& Add(std::string_view key, float value);       ///< three decimals
         Line& Add(std::string_view key, glm::vec3 value);   ///< [x,y,z], three decimals each
 
     private:

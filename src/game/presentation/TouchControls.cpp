@@ -24,8 +24,8 @@ glm::vec2 Ease(glm::vec2 from, glm::vec2 to, float rate, float dt) {
 glm::vec4 WithAlpha(glm::vec4 c, float a) { return {c.r, c.g, c.b, a}; }
 
 /// A stick node: its base (272 wide) with a ring filling it and a 92-wide knob in the middle.
-RectTransform* Stick(RectTransform* root, const char* name, glm::vec2 anchor, glm::vec2 home,
-                     const GameAssets* assets, Image*& ring, Image*& knobImg, RectTransform*& knob) {
+RectTransform* Stick(RectTransform* root, const char* name, glm::vec2 anchor, glm::vec2 home, const GameAssets* assets,
+                     Image*& ring, Image*& knobImg, RectTransform*& knob) {
     const float w = 2 * TouchControls::StickRadius;
     RectTransform* base = Ui::Place(Ui::Node(root, name), anchor, {0.5f, 0.5f}, home, {w, w});
     ring = Ui::Img(base, "Ring", assets ? assets->ringThin : nullptr, Ui::Faint);
@@ -232,8 +232,8 @@ void TouchControls::UpdateVisuals() {
     if (!sticksEnabled) return;
     float dt = Time::unscaledDeltaTime;
 
-    auto stick = [&](RectTransform* base, RectTransform* knob, Image* ring, Image* knobImg, bool held,
-                     glm::vec2 corner, glm::vec2 home, glm::vec2 heldAt) {
+    auto stick = [&](RectTransform* base, RectTransform* knob, Image* ring, Image* knobImg, bool held, glm::vec2 corner,
+                     glm::vec2 home, glm::vec2 heldAt) {
         if (!base) return;
         base->SetAnchors(corner, corner);
         if (held) {

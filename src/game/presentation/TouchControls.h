@@ -22,17 +22,17 @@ struct GameAssets;
 
 class TouchControls final : public Component {
 public:
-    static constexpr float StickRadius = 136;   ///< full deflection of a stick
-    static constexpr float DeadZone = 16;       ///< deflection below which a stick sends nothing
-    static constexpr float FireSize = 176;      ///< diameter of the fire button
-    static constexpr float FireSteer = 30;      ///< drag on the fire button beyond which it aims
-    static constexpr float ThrowDead = 26;      ///< drag on the throw button below which it is not aimed
-    static constexpr float ThrowReach = 210;    ///< drag beyond ThrowDead that gives full power
-    static constexpr float LeftZone = 0.42f;    ///< of the screen width: the left stick's side
+    static constexpr float StickRadius = 136;             ///< full deflection of a stick
+    static constexpr float DeadZone = 16;                 ///< deflection below which a stick sends nothing
+    static constexpr float FireSize = 176;                ///< diameter of the fire button
+    static constexpr float FireSteer = 30;                ///< drag on the fire button beyond which it aims
+    static constexpr float ThrowDead = 26;                ///< drag on the throw button below which it is not aimed
+    static constexpr float ThrowReach = 210;              ///< drag beyond ThrowDead that gives full power
+    static constexpr float LeftZone = 0.42f;              ///< of the screen width: the left stick's side
     static constexpr float FireZone = 0.62f * FireSize;   ///< touch radius of the fire button
-    static constexpr float TapTime = 0.22f;     ///< s: a right-stick touch shorter than this …
-    static constexpr float TapTravel = 24;      ///< … that moved less than this is a tap
-    static constexpr float FireIconReach = 54;  ///< how far the fire icon follows the finger
+    static constexpr float TapTime = 0.22f;               ///< s: a right-stick touch shorter than this …
+    static constexpr float TapTravel = 24;                ///< … that moved less than this is a tap
+    static constexpr float FireIconReach = 54;            ///< how far the fire icon follows the finger
 
     int ExecutionOrder() const override { return -90; }
     void Update() override;
@@ -71,8 +71,8 @@ public:
     // fingers: touch ids, −1 free
     int leftFinger = -1, rightFinger = -1, fireFinger = -1, throwFinger = -1;
     glm::vec2 leftOrigin{0}, rightOrigin{0}, fireOrigin{0}, throwOrigin{0};   ///< screen px
-    glm::vec2 leftHome{250, 240};    ///< from the bottom-left corner
-    glm::vec2 rightHome{-250, 240};  ///< from the bottom-right corner
+    glm::vec2 leftHome{250, 240};                                             ///< from the bottom-left corner
+    glm::vec2 rightHome{-250, 240};                                           ///< from the bottom-right corner
     bool throwDragged = false;
     double rightDownAt = 0;   ///< unscaled s
     float rightTravel = 0;    ///< largest right-stick deflection of this touch

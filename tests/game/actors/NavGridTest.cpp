@@ -19,8 +19,7 @@ MapData Grid(const std::vector<std::string>& rows, float cell = 0.25f) {
     m.walkGrid.assign(static_cast<size_t>(m.gridW * m.gridH), 0);
     m.roomGrid.assign(m.walkGrid.size(), 1);
     for (int z = 0; z < m.gridH; ++z)
-        for (int x = 0; x < m.gridW; ++x)
-            m.walkGrid[m.Index(x, z)] = rows[m.gridH - 1 - z][x] == '#' ? 1 : 0;
+        for (int x = 0; x < m.gridW; ++x) m.walkGrid[m.Index(x, z)] = rows[m.gridH - 1 - z][x] == '#' ? 1 : 0;
     return m;
 }
 
@@ -43,10 +42,7 @@ TEST(NavGrid, SameCellGivesThatCellCentre) {
 TEST(NavGrid, GoalInAWallMovesToTheNearestOpenCellScanningFromTheLowestRow) {
     // the goal (2, 2) is blocked; on its ring of radius 1 the open cells are (3, 1) in the lowest
     // row and (1, 2) to its left: rows come first, so (3, 1) wins
-    MapData m = Grid({".......",
-                      ".#####.",
-                      ".#...#.",
-                      ".#...#.",
+    MapData m = Grid({".......", ".#####.", ".#...#.", ".#...#.",
                       "..###..",   // z = 2
                       ".##....",   // z = 1
                       "......."});
@@ -64,11 +60,9 @@ TEST(NavGrid, GoalInAWallMovesToTheNearestOpenCellScanningFromTheLowestRow) {
 }
 
 TEST(NavGrid, DiagonalSqueezeIsNoPassageAndIsAnsweredWithoutASearch) {
-    MapData m = Grid({"..#...",
-                      "..#...",
+    MapData m = Grid({"..#...", "..#...",
                       "...#..",   // the two halves touch only at a corner
-                      "...#..",
-                      "...#.."});
+                      "...#..", "...#.."});
     // (2, 2) and (3, 3) touch diagonally with (2, 3) and (3, 2) blocked
     int64_t before = NavGrid::Searches();
     bool ok = true;
@@ -101,10 +95,7 @@ TEST(NavGrid, StraightCorridorSmoothsToItsEnds) {
 
 TEST(NavGrid, OneCornerKeepsOneCornerPoint) {
     // along the bottom corridor, then up the right one
-    MapData m = Grid({"#######.",
-                      "#######.",
-                      "#######.",
-                      "........"});
+    MapData m = Grid({"#######.", "#######.", "#######.", "........"});
     auto path = Path(m, {0, 0}, {7, 3});
     ASSERT_EQ(path.size(), 3u);
     EXPECT_EQ(path[0], m.CellCenter(0, 0));
@@ -115,12 +106,7 @@ TEST(NavGrid, OneCornerKeepsOneCornerPoint) {
 }
 
 TEST(NavGrid, PathsGoAroundBlocksAndNeverCutCorners) {
-    MapData m = Grid({"..........",
-                      "..######..",
-                      "..#....#..",
-                      "..#.##.#..",
-                      "..#.#..#..",
-                      "....#....."});
+    MapData m = Grid({"..........", "..######..", "..#....#..", "..#.##.#..", "..#.#..#..", "....#....."});
     bool ok = false;
     auto path = Path(m, {0, 0}, {5, 1}, &ok);
     ASSERT_TRUE(ok);

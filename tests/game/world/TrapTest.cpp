@@ -38,7 +38,7 @@ TEST_F(TrapMission, OpenedByTheOperatorItBlowsAfterItsFuseAndCounts) {
     EXPECT_FALSE(door->Trapped);
     EXPECT_NEAR(door->trapFuse, 0.6f, 1e-5f);
     EXPECT_EQ(flow().TrapsSprung(), 1);
-    EXPECT_NE(hud().calloutText.find("TRAP!"), std::string::npos);
+    EXPECT_NE(hud().calloutText->Text().find("TRAP!"), std::string::npos);
     StepFor(0.5f);
     EXPECT_FLOAT_EQ(Game::Player->Health, 100) << "nothing before the fuse runs out";
     StepFor(0.2f);
@@ -77,7 +77,7 @@ TEST_F(TrapMission, BlownByAChargeItGoesOffAtOnceWithoutCountingAsSprung) {
     EXPECT_LT(door->trapFuse, 0) << "no fuse: it went off with the charge";
     EXPECT_FLOAT_EQ(Game::Player->Health, 85) << "15 from the charge at 0.8 m; the trap fired away from him";
     EXPECT_EQ(flow().TrapsSprung(), 0);
-    EXPECT_NE(hud().calloutText.find("TRAP DETONATED"), std::string::npos);
+    EXPECT_NE(hud().calloutText->Text().find("TRAP DETONATED"), std::string::npos);
     EXPECT_FLOAT_EQ(h->health, before) << "the hostage is far from this door";
     bool found = false;
     for (const auto& line : Trace::Lines()) found |= line.find("\"detonated\"") != std::string::npos;
