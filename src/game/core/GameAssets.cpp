@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/scene/Resources.h"
+#include "game/assets/CharacterAssets.h"
 #include "game/assets/PostLook.h"
 #include "game/assets/SpriteArt.h"
 #include "game/progression/Loc.h"
@@ -32,6 +33,7 @@ void RegisterOnce() {
         record->fontThai = fonts.thai;
         SpriteArt::Fill(*record);   // the sprites, drawn into the runtime atlas
         record->postProfile = PostLook::Profile();
+        CharacterAssets::Build(*record);   // figures and guns
         for (auto& build : Builders()) build(*record);
         return record;
     });

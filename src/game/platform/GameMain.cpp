@@ -10,7 +10,6 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Time.h"
 #include "engine/app/AppModule.h"
-#include "engine/core/Random.h"
 #include "game/core/GameBootstrap.h"
 #include "game/core/SceneFlow.h"
 #include "game/lobby/LobbyAutoplay.h"
@@ -18,7 +17,6 @@
 #include "game/world/HouseBehaviours.h"
 #include "game/world/HouseLoader.h"
 
-#include <charconv>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -76,9 +74,10 @@ const char* GameMain::LaunchSwitchHelp() {
 playing without a player:
   --autoplay          in the lobby, deploy the selected operation; at the debrief, return
   --missions N        quit once the Nth mission has ended
-  --seed N            seed the shared cosmetic random generator
 
 developer views:
+  --deploy            a mission scene starts deployed, as arriving from the lobby does
+                      (no title card)
   --overview          a house scene without its mission: the floor plan from above under
                       flat light (for checking a house's layout)
 )";
@@ -90,7 +89,7 @@ AppConfig GameMain::Config() {
     config.title = "Quellbrook";
     config.defaultScene = SceneFlow::LobbyScene;
     config.helpExtra = LaunchSwitchHelp();
-    config.flags = {"--overview", "--autoplay", "--missions", "--seed"};
+    config.flags = {"--overview", "--deploy", "--autoplay", "--missions"};
     config.onStart = [] {
         SceneManager::AddLoader([](const std::string& name, SceneBuild& build) {
             if (name != "Start") return false;
@@ -98,13 +97,7 @@ AppConfig GameMain::Config() {
             return true;
         });
         HouseLoader::Register();
-        if (auto seed = CommandLine::After("--seed")) {
-            int32_t v = 0;
-            if (std::from_chars(seed->data(), seed->data() + seed->size(), v).ptr == seed->data() + seed->size())
-                Rng::Shared().Seed(v);
-            else
-                QB_WARN("App", "--seed wants a whole number, not \"{}\"; unseeded", *seed);
-        }
+        if (CommandLine::Has("--deploy")) SceneFlow::FromLobby = true;
         // Without a bootstrap the loader shows the house from above under flat light.
         if (CommandLine::Has("--overview")) return;
         HouseBehaviours::SetBootstrap("GameBootstrap", [](Node& node, Camera& camera) {
