@@ -16,6 +16,7 @@
 #include "game/core/GameAssets.h"
 #include "game/core/Settings.h"
 #include "game/lobby/LobbyUi.h"
+#include "game/presentation/BadgeView.h"
 #include "game/presentation/Ui.h"
 #include "game/progression/Badges.h"
 #include "game/progression/Loc.h"
@@ -23,9 +24,6 @@
 
 namespace {
 constexpr glm::vec4 kOverlayBox{0.03f, 0.036f, 0.048f, 0.98f};
-/// Badge metal by level, 0 (dark grey) to 5 (violet).
-constexpr glm::vec4 kMetal[6] = {{0.17f, 0.18f, 0.2f, 1},  {0.74f, 0.47f, 0.27f, 1}, {0.8f, 0.84f, 0.88f, 1},
-                                 {0.98f, 0.77f, 0.27f, 1}, {0.62f, 0.93f, 0.97f, 1}, {0.87f, 0.52f, 1, 1}};
 }   // namespace
 
 std::string LobbyUi::Accuracy(int32_t shots, int32_t hits) {
@@ -90,15 +88,8 @@ void LobbyUi::RefreshRecords() {
         int32_t level = Badges::Level(count);
         RectTransform* cell = Box(badgeGrid, badge.id, {0, 1}, {0, 1},
                                   {144.0f * static_cast<float>(i % 5), -120.0f * static_cast<float>(i / 5)}, {140, 116});
-        // the emblem: a metal disc by level with the badge's icon on its dark face
-        RectTransform* emblem = Box(cell, "Emblem", {0.5f, 1}, {0.5f, 0.5f}, {0, -36}, {66, 66});
-        glm::vec4 tint = kMetal[std::clamp(level, 0, 5)];
-        Ui::Fill(Ui::Img(emblem, "Metal", a ? a->disc : nullptr, tint)->Rect());
-        Image* face = Ui::Img(emblem, "Face", a ? a->disc : nullptr, {0.07f, 0.08f, 0.1f, 1});
-        Ui::Place(face->Rect(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {66 * 0.8f, 66 * 0.8f});
-        const Sprite* icon = a && i < a->badgeIcons.size() ? a->badgeIcons[i] : nullptr;
-        glm::vec4 iconTint = level == 0 ? glm::vec4(1, 1, 1, 0.16f) : tint + (glm::vec4(1) - tint) * 0.25f;
-        Icon(emblem, "Icon", icon, iconTint, {0.5f, 0.5f}, {0, 0}, {33, 33});
+        RectTransform* medal = BadgeView::Build(cell, a, &badge, level, 66);
+        Ui::Place(medal, {0.5f, 1}, {0.5f, 0.5f}, {0, -36}, {66, 66});
         TextLabel* name = Ui::Text(cell, "Name", Body(), 17, level > 0 ? Ui::Ink : Ui::Dim, TextAlign::Top, badge.Name());
         name->SetLanguage(Loc::Code());
         Ui::Place(name->Rect(), {0.5f, 1}, {0.5f, 1}, {0, -70}, {140, 22});

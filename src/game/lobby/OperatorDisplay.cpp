@@ -12,6 +12,7 @@
 #include "game/actors/CharacterRig.h"
 #include "game/core/GameAssets.h"
 #include "game/core/Spawner.h"
+#include "game/presentation/LaserSight.h"
 #include "game/progression/Catalog.h"
 #include "game/progression/Profile.h"
 
@@ -41,6 +42,7 @@ void OperatorDisplay::Show(const std::string& outfit, const std::string& finish,
         const ItemDef* item = Catalog::Item(laserColor);
         if (!item || !item->hasLaser) item = &Catalog::Default(ItemKind::Laser);
         this->laserColor = item->laser;
+        if (laser) laser->SetColor(item->laser);
     }
 }
 
@@ -79,8 +81,17 @@ void OperatorDisplay::Rebuild(const std::string& outfit, const std::string& fini
                                    muzzle == "muzzle.suppressor");
     body->SetParent(&GetNode(), true);
     motor = nullptr;
+    laser = nullptr;
     if (auto* rig = body->GetComponent<CharacterRig>()) {
         weapon = rig->weapon;
+        if (weapon) {
+            Node* node = GetScene().CreateNode("Laser", weapon);
+            node->SetLocalPosition({0.03f, 0.03f, 0.36f});
+            laser = node->AddComponent<LaserSight>();
+            laser->Init(a);
+            laser->range = 3.2f;
+            laser->FadeOut();
+        }
         if (rig->Complete()) {
             motor = body->AddComponent<CharacterMotor>();
             motor->AimYaw = yaw;

@@ -13,6 +13,7 @@
 
 struct GameAssets;
 class CharacterMotor;
+class LaserSight;
 struct ItemDef;
 
 class OperatorDisplay final : public Component {
@@ -50,6 +51,7 @@ public:
     Node* body = nullptr;
     Node* weapon = nullptr;
     CharacterMotor* motor = nullptr;   ///< poses the figure; null while there is no rigged model
+    LaserSight* laser = nullptr;       ///< on the weapon; null without one
     std::string outfitId, finishId, laserId, gunId, muzzleId;
     glm::vec4 laserColor{1, 0.16f, 0.1f, 1};   ///< the beam colour shown
 
