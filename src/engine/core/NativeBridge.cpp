@@ -8,9 +8,10 @@ struct State {
     bool bound = false;
     std::map<std::string, NativeBridge::Receiver> receivers;
 };
+// Never destroyed: a receiver may be removed while the process's statics are torn down.
 State& S() {
-    static State s;
-    return s;
+    static State* s = new State;
+    return *s;
 }
 constexpr const char* kNone = "no native layer on this platform";
 }   // namespace

@@ -7,9 +7,10 @@
 #include "game/progression/Profile.h"
 
 namespace {
+// Never destroyed: the receiver's node may outlive the other statics at exit.
 std::map<std::string, Platform::Channel>& Channels() {
-    static std::map<std::string, Platform::Channel> c;
-    return c;
+    static auto* c = new std::map<std::string, Platform::Channel>;
+    return *c;
 }
 }   // namespace
 
