@@ -19,9 +19,8 @@ void Build(benchmark::State& state, const char* sceneName) {
         state.SkipWithError("no baked houses; build the houses target first");
         return;
     }
-    HouseBehaviours::SetBootstrap("GameBootstrap", [](Node& node, Camera& camera) {
-        node.AddComponent<GameBootstrap>()->mainCamera = &camera;
-    });
+    HouseBehaviours::SetBootstrap(
+        "GameBootstrap", [](Node& node, Camera& camera) { node.AddComponent<GameBootstrap>()->mainCamera = &camera; });
     HouseBehaviours::SetBootstrap("LobbyBootstrap", [](Node& node, Camera& camera) {
         node.AddComponent<LobbyBootstrap>()->mainCamera = &camera;
     });

@@ -52,7 +52,9 @@ void NativeBridge::Release(NativeObject object) {
     if (object && S().bound && S().binding.release) S().binding.release(object);
 }
 
-void NativeBridge::SetReceiver(const std::string& name, Receiver receiver) { S().receivers[name] = std::move(receiver); }
+void NativeBridge::SetReceiver(const std::string& name, Receiver receiver) {
+    S().receivers[name] = std::move(receiver);
+}
 
 void NativeBridge::RemoveReceiver(const std::string& name) { S().receivers.erase(name); }
 

@@ -37,9 +37,9 @@ public:
     bool autoplay = false;
     int missionLimit = 0;   ///< quit after this many missions; 0 never
     int missionsEnded = 0;
-    float lobbyWait = 1.0f;    ///< s in the lobby before deploying
-    float debriefWait = 1.5f;  ///< s at the debrief before returning
-    float settleWait = 8.0f;   ///< s after the result to wait for a debrief that settles
+    float lobbyWait = 1.0f;     ///< s in the lobby before deploying
+    float debriefWait = 1.5f;   ///< s at the debrief before returning
+    float settleWait = 8.0f;    ///< s after the result to wait for a debrief that settles
 
 private:
     static inline int ended = 0;

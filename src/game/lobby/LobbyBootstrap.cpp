@@ -3,6 +3,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Device.h"
+#include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -100,6 +101,8 @@ void LobbyBootstrap::Awake() {
     ui->Build(assets, display, camera);
 
     self.AddComponent<QualityGovernor>()->Init();
+    QB_INFO("Lobby", "ready: {} operations, the operator at ({:.2f}, {:.2f}) facing {:.0f}",
+            ui->catalog ? ui->catalog->missions.size() : 0, spot.x, spot.z, facing);
 }
 
 void LobbyBootstrap::BuildStage() {

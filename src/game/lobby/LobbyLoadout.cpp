@@ -29,8 +29,8 @@ std::string Decimal(float v, int places) { return fmt::format("{:.{}f}", v, plac
 std::string LobbyUi::GunStats(const GunDef& g) {
     std::string damage = Decimal(g.damage, 0);
     if (g.pellets > 1) damage += "x" + std::to_string(g.pellets);
-    return Loc::F("DMG {0}  ·  {1} RPM  ·  MAG {2}  ·  RELOAD {3}s", "위력 {0}  ·  분당 {1}발  ·  탄창 {2}  ·  장전 {3}초",
-                  damage, g.Rpm(), g.mag, Decimal(g.reload, 1));
+    return Loc::F("DMG {0}  ·  {1} RPM  ·  MAG {2}  ·  RELOAD {3}s",
+                  "위력 {0}  ·  분당 {1}발  ·  탄창 {2}  ·  장전 {3}초", damage, g.Rpm(), g.mag, Decimal(g.reload, 1));
 }
 
 RectTransform* LobbyUi::BuildLoadout() {
@@ -55,7 +55,8 @@ RectTransform* LobbyUi::BuildLoadout() {
     RectTransform* action = Box(panel, "Action", {0, 1}, {0, 1}, {40, -740}, {720, 92});
     actionBack = action->GetNode().AddComponent<Image>();
     actionBack->color = Ui::Accent;
-    Press(actionBack, [this] { OnAction(); }, true);
+    Press(
+        actionBack, [this] { OnAction(); }, true);
     actionIcon = Icon(action, "Icon", a ? a->iconCredit : nullptr, OnAccent, {0.5f, 0.5f}, {-150, 0}, {34, 34});
     actionLabel = Ui::Text(action, "Label", Display(), 40, OnAccent, TextAlign::Center, "");
     actionLabel->SetCharacterSpacing(4);
@@ -126,8 +127,8 @@ void LobbyUi::SelectKind(ItemKind k) {
         }
         }
         c.name = Label(card, "Name", Body(), 25, Ui::Ink, TextAlign::TopLeft, item->Name(), {16, -88}, {205, 34});
-        c.statusIcon = Icon(card, "StatusIcon", a ? a->iconCredit : nullptr, Ui::Accent, {0, 0}, {16 + 11, 14 + 11},
-                            {22, 22});
+        c.statusIcon =
+            Icon(card, "StatusIcon", a ? a->iconCredit : nullptr, Ui::Accent, {0, 0}, {16 + 11, 14 + 11}, {22, 22});
         c.status = Ui::Text(card, "Status", Mono(), 21, Ui::Dim, TextAlign::BottomLeft, "");
         c.status->SetLanguage(Loc::Code());
         Ui::Place(c.status->Rect(), {0, 0}, {0, 0}, {44, 10}, {180, 30});
@@ -247,10 +248,10 @@ void LobbyUi::RefreshLoadout() {
         actionIcon->color = Ui::Dim;
     }
     if (item.kind == ItemKind::Muzzle)
-        selNote->SetText(item.id == "muzzle.suppressor"
-                             ? Loc::T("Shots heard a third as far  ·  10% less damage",
-                                      "총소리가 3분의 1 거리까지만 들림  ·  위력 10% 감소")
-                             : Loc::T("Full damage, but every shot carries.", "위력은 그대로, 총소리는 멀리 퍼집니다."));
+        selNote->SetText(item.id == "muzzle.suppressor" ? Loc::T("Shots heard a third as far  ·  10% less damage",
+                                                                 "총소리가 3분의 1 거리까지만 들림  ·  위력 10% 감소")
+                                                        : Loc::T("Full damage, but every shot carries.",
+                                                                 "위력은 그대로, 총소리는 멀리 퍼집니다."));
     else if (item.kind == ItemKind::Weapon)
         selNote->SetText(GunStats(Catalog::Gun(item.id)));
 }
@@ -282,11 +283,13 @@ RectTransform* LobbyUi::BuildStore() {
     supplyBox("Free", 40, a ? a->iconCrate : nullptr, Loc::T("Daily supply", "일일 보급"), freeAmount, freeBack,
               freeLabel, freeButton, Ui::Accent);
     freeAmount->SetText("+" + N(Economy::DailyFreeCredits) + Loc::T(" credits", " 크레딧"));
-    Press(freeBack, [this] { ClaimFree(); }, true);
+    Press(
+        freeBack, [this] { ClaimFree(); }, true);
     supplyBox("Extra", 408, a ? a->iconStar : nullptr, Loc::T("Extra supply", "추가 보급"), adNote, adBack, adLabel,
               adButton, Ui::Ink);
     adIcon = nullptr;
-    Press(adBack, [this] { ClaimAd(); }, true);
+    Press(
+        adBack, [this] { ClaimAd(); }, true);
     return panel;
 }
 

@@ -61,7 +61,8 @@ RectTransform* LobbyUi::BuildOps() {
         c.back = chip->GetNode().AddComponent<Image>();
         c.back->color = Ghost;
         c.lockIcon = Icon(chip, "Lock", a ? a->iconLock : nullptr, Ui::Faint, {0, 0.5f}, {10 + 11, 0}, {22, 22});
-        c.label = Ui::Text(chip, "Label", Mono(), w >= 120 ? 24.0f : 21.0f, Ui::Ink, TextAlign::Center, "OP " + Two(i + 1));
+        c.label =
+            Ui::Text(chip, "Label", Mono(), w >= 120 ? 24.0f : 21.0f, Ui::Ink, TextAlign::Center, "OP " + Two(i + 1));
         Ui::Fill(c.label->Rect());
         Press(c.back, [this, i] { SelectMission(i); });
         chips.push_back(c);
@@ -137,7 +138,8 @@ RectTransform* LobbyUi::BuildOps() {
     deployLabel = Ui::Text(deploy, "Label", Display(), 58, OnAccent, TextAlign::Center, Loc::T("DEPLOY", "돌입"));
     deployLabel->SetLanguage(Loc::Code());
     Ui::Fill(deployLabel->Rect());
-    Press(deployBack, [this] { Deploy(); }, true);
+    Press(
+        deployBack, [this] { Deploy(); }, true);
 
     ShowMission();
     return panel;
@@ -194,8 +196,8 @@ void LobbyUi::ShowMission() {
                 (Round::DailyPaid() ? Loc::T("PAID TODAY", "오늘 보상 받음") : Loc::T("PAY ×2 TODAY", "오늘 보상 ×2"));
     } else if (Round::Known(m.id)) {
         intel = Loc::F("HOSTILES {0}-{1}  ·  HOSTAGE {2}  ·  ROOMS {3}  ·  SHUFFLED",
-                       "무장 {0}~{1}  ·  인질 {2}  ·  방 {3}  ·  매번 변동", std::max(3, m.hostiles - 2), m.hostiles + 3,
-                       m.hostages, m.rooms);
+                       "무장 {0}~{1}  ·  인질 {2}  ·  방 {3}  ·  매번 변동", std::max(3, m.hostiles - 2),
+                       m.hostiles + 3, m.hostages, m.rooms);
     } else {
         intel = Loc::F("HOSTILES ~{0}    HOSTAGE {1}    ROOMS {2}", "무장 인원 ~{0}    인질 {1}    방 {2}", m.hostiles,
                        m.hostages, m.rooms);

@@ -47,7 +47,8 @@ RectTransform* LobbyUi::BuildRecords() {
     Label(panel, "Head", Mono(), 22, Ui::Dim, TextAlign::TopLeft, Loc::T("SERVICE RECORD", "복무 기록"), {42, -30},
           {720, 30});
     recordsRank = Label(panel, "Rank", Display(), 56, Ui::Ink, TextAlign::TopLeft, "", {40, -70}, {720, 70});
-    const char* en[] = {"DEPLOYMENTS", "HOUSES CLEARED", "HOSTILES DOWN", "HOSTAGES SAVED", "ACCURACY", "TIME ON TARGET"};
+    const char* en[] = {"DEPLOYMENTS",    "HOUSES CLEARED", "HOSTILES DOWN",
+                        "HOSTAGES SAVED", "ACCURACY",       "TIME ON TARGET"};
     const char* ko[] = {"출동", "작전 성공", "제압", "인질 구출", "명중률", "작전 시간"};
     for (int i = 0; i < 6; ++i) {
         RectTransform* box = Box(panel, "Stat" + std::to_string(i), {0, 1}, {0, 1},
@@ -86,15 +87,16 @@ void LobbyUi::RefreshRecords() {
         const BadgeDef& badge = all[i];
         int32_t count = Badges::Count(badge.id);
         int32_t level = Badges::Level(count);
-        RectTransform* cell = Box(badgeGrid, badge.id, {0, 1}, {0, 1},
-                                  {144.0f * static_cast<float>(i % 5), -120.0f * static_cast<float>(i / 5)}, {140, 116});
+        RectTransform* cell =
+            Box(badgeGrid, badge.id, {0, 1}, {0, 1},
+                {144.0f * static_cast<float>(i % 5), -120.0f * static_cast<float>(i / 5)}, {140, 116});
         RectTransform* medal = BadgeView::Build(cell, a, &badge, level, 66);
         Ui::Place(medal, {0.5f, 1}, {0.5f, 0.5f}, {0, -36}, {66, 66});
-        TextLabel* name = Ui::Text(cell, "Name", Body(), 17, level > 0 ? Ui::Ink : Ui::Dim, TextAlign::Top, badge.Name());
+        TextLabel* name =
+            Ui::Text(cell, "Name", Body(), 17, level > 0 ? Ui::Ink : Ui::Dim, TextAlign::Top, badge.Name());
         name->SetLanguage(Loc::Code());
         Ui::Place(name->Rect(), {0.5f, 1}, {0.5f, 1}, {0, -70}, {140, 22});
-        std::string line =
-            level == 0 ? badge.Note() : "LV " + std::to_string(level) + " · " + Badges::Progress(count);
+        std::string line = level == 0 ? badge.Note() : "LV " + std::to_string(level) + " · " + Badges::Progress(count);
         TextLabel* lv = Ui::Text(cell, "Level", Mono(), 15, Ui::Dim, TextAlign::Top, line);
         lv->SetLanguage(Loc::Code());
         lv->SetWordWrap(true);
@@ -122,8 +124,7 @@ RectTransform* LobbyUi::Overlay(const std::string& name, glm::vec2 size, float s
     Image* closeBack = closeBox->GetNode().AddComponent<Image>();
     closeBack->color = Ghost;
     Icon(closeBox, "Icon", a ? a->iconClose : nullptr, Ui::Ink, {0.5f, 0.5f}, {0, 0}, {36, 36});
-    if (!a || !a->iconClose)
-        Ui::Fill(Ui::Text(closeBox, "Glyph", Body(), 40, Ui::Ink, TextAlign::Center, "×")->Rect());
+    if (!a || !a->iconClose) Ui::Fill(Ui::Text(closeBox, "Glyph", Body(), 40, Ui::Ink, TextAlign::Center, "×")->Rect());
     Press(closeBack, close);
     rootOut->GetNode().SetActive(false);
     return box;
@@ -161,14 +162,18 @@ void LobbyUi::AddToggle(RectTransform* box, int row, const std::string& label, s
 }
 
 void LobbyUi::BuildSettings() {
-    settingsBox = Overlay("SettingsOverlay", {760, 798}, 0.8f, Loc::T("SETTINGS", "설정"), 600,
-                          [this] { ShowSettings(false); }, settings);
-    AddToggle(settingsBox, 0, Loc::T("Sound", "소리"), [] { return Settings::Sound(); },
-              [] { Settings::SetSound(!Settings::Sound()); });
-    AddToggle(settingsBox, 1, Loc::T("Haptics", "진동"), [] { return Settings::Haptics(); },
-              [] { Settings::SetHaptics(!Settings::Haptics()); });
-    AddToggle(settingsBox, 2, Loc::T("Auto fire", "자동 사격"), [] { return Settings::AutoFire(); },
-              [] { Settings::SetAutoFire(!Settings::AutoFire()); });
+    settingsBox = Overlay(
+        "SettingsOverlay", {760, 798}, 0.8f, Loc::T("SETTINGS", "설정"), 600, [this] { ShowSettings(false); },
+        settings);
+    AddToggle(
+        settingsBox, 0, Loc::T("Sound", "소리"), [] { return Settings::Sound(); },
+        [] { Settings::SetSound(!Settings::Sound()); });
+    AddToggle(
+        settingsBox, 1, Loc::T("Haptics", "진동"), [] { return Settings::Haptics(); },
+        [] { Settings::SetHaptics(!Settings::Haptics()); });
+    AddToggle(
+        settingsBox, 2, Loc::T("Auto fire", "자동 사격"), [] { return Settings::AutoFire(); },
+        [] { Settings::SetAutoFire(!Settings::AutoFire()); });
     AddRow(
         settingsBox, 3, LanguageRowLabel(), [] { return Loc::NameOf(Loc::Code()); }, [] { return false; },
         [this] { ShowLanguages(true); }, 260);
@@ -208,15 +213,15 @@ void LobbyUi::ShowSettings(bool show) {
 
 void LobbyUi::BuildLanguages() {
     std::string title = Loc::Code() == "en" ? std::string("LANGUAGE") : Loc::T("LANGUAGE", "언어") + "  ·  LANGUAGE";
-    RectTransform* box =
-        Overlay("LanguageOverlay", {1240, 780}, 0.84f, title, 1000, [this] { ShowLanguages(false); }, languages);
+    RectTransform* box = Overlay(
+        "LanguageOverlay", {1240, 780}, 0.84f, title, 1000, [this] { ShowLanguages(false); }, languages);
     std::vector<std::pair<std::string, std::string>> entries;
     entries.emplace_back("", Loc::T("AUTO", "자동") + "  ·  " + Loc::NameOf(Loc::Device()));
     for (const Loc::Language& l : Loc::All()) entries.emplace_back(l.code, l.name);
     for (size_t i = 0; i < entries.size(); ++i) {
         auto col = static_cast<float>(i % 3), row = static_cast<float>(i / 3);
-        RectTransform* e = Box(box, "Lang" + std::to_string(i), {0, 1}, {0, 1}, {44 + 388 * col, -130 - 124 * row},
-                               {372, 108});
+        RectTransform* e =
+            Box(box, "Lang" + std::to_string(i), {0, 1}, {0, 1}, {44 + 388 * col, -130 - 124 * row}, {372, 108});
         Image* back = e->GetNode().AddComponent<Image>();
         back->color = CardColor;
         TextLabel* name = Ui::Text(e, "Name", Body(), 34, Ui::Ink, TextAlign::Center, entries[i].second);
@@ -243,8 +248,9 @@ void LobbyUi::ChooseLanguage(const std::string& code) {
 }
 
 void LobbyUi::BuildHowTo() {
-    RectTransform* box = Overlay("HowToOverlay", {1560, 900}, 0.84f, Loc::T("HOW TO PLAY", "플레이 방법"), 900,
-                                 [this] { ShowHowTo(false); }, howTo);
+    RectTransform* box = Overlay(
+        "HowToOverlay", {1560, 900}, 0.84f, Loc::T("HOW TO PLAY", "플레이 방법"), 900, [this] { ShowHowTo(false); },
+        howTo);
     struct Item {
         Sprite* GameAssets::*icon;
         const char *head, *headKo, *body, *bodyKo;
@@ -284,8 +290,8 @@ void LobbyUi::BuildHowTo() {
         Icon(card, "Icon", a ? a->*(it.icon) : nullptr, Ui::Accent, {0, 0.5f}, {30 + 36, 0}, {72, 72});
         Label(card, "Head", Display(), 34, Ui::Ink, TextAlign::TopLeft, Loc::T(it.head, it.headKo), {128, -18},
               {580, 44});
-        TextLabel* body =
-            Label(card, "Body", Body(), 24, Ui::Dim, TextAlign::TopLeft, Loc::T(it.body, it.bodyKo), {128, -64}, {574, 96});
+        TextLabel* body = Label(card, "Body", Body(), 24, Ui::Dim, TextAlign::TopLeft, Loc::T(it.body, it.bodyKo),
+                                {128, -64}, {574, 96});
         body->SetWordWrap(true);
         body->SetAutoSize(true);
         body->SetSizeRange(16, 24);
@@ -298,9 +304,9 @@ void LobbyUi::ShowHowTo(bool show) {
 }
 
 void LobbyUi::BuildLicenses() {
-    RectTransform* box = Overlay("LicenseOverlay", {1560, 900}, 0.84f,
-                                 Loc::T("OPEN-SOURCE LICENSES", "오픈소스 라이선스"), 1300,
-                                 [this] { ShowLicenses(false); }, licenses);
+    RectTransform* box = Overlay(
+        "LicenseOverlay", {1560, 900}, 0.84f, Loc::T("OPEN-SOURCE LICENSES", "오픈소스 라이선스"), 1300,
+        [this] { ShowLicenses(false); }, licenses);
     RectTransform* view = Box(box, "View", {0, 1}, {0, 1}, {44, -130}, {1480, 740});
     Image* catcher = view->GetNode().AddComponent<Image>();
     catcher->color = {1, 1, 1, 0};

@@ -218,7 +218,8 @@ void LobbyUi::Build(GameAssets* assets, OperatorDisplay* operatorDisplay, LobbyC
     Gradient(root, "ShadeLeft", {0.005f, 0.008f, 0.012f, 0.75f}, false, 620);
 
     safe = Ui::Node(root, "Safe");
-    float sw = std::max(1.0f, static_cast<float>(Screen::width)), sh = std::max(1.0f, static_cast<float>(Screen::height));
+    float sw = std::max(1.0f, static_cast<float>(Screen::width)),
+          sh = std::max(1.0f, static_cast<float>(Screen::height));
     ScreenRect sa = Screen::safeArea;
     if (sa.width <= 0 || sa.height <= 0) sa = {0, 0, sw, sh};
     safe->SetAnchors({sa.x / sw, sa.y / sh}, {(sa.x + sa.width) / sw, (sa.y + sa.height) / sh});
@@ -282,8 +283,7 @@ void LobbyUi::BuildHeader() {
     Image* helpBack = help->GetNode().AddComponent<Image>();
     helpBack->color = Ghost;
     Icon(help, "Icon", a ? a->iconHelp : nullptr, Ui::Ink, {0.5f, 0.5f}, {0, 0}, {40, 40});
-    if (!a || !a->iconHelp)
-        Ui::Fill(Ui::Text(help, "Glyph", Display(), 44, Ui::Ink, TextAlign::Center, "?")->Rect());
+    if (!a || !a->iconHelp) Ui::Fill(Ui::Text(help, "Glyph", Display(), 44, Ui::Ink, TextAlign::Center, "?")->Rect());
     Press(helpBack, [this] { ShowHowTo(true); });
 
     RectTransform* gear = Box(header, "Settings", {1, 1}, {1, 1}, {-56, -40}, {76, 76});
@@ -292,8 +292,8 @@ void LobbyUi::BuildHeader() {
     Icon(gear, "Icon", a ? a->iconGear : nullptr, Ui::Ink, {0.5f, 0.5f}, {0, 0}, {42, 42});
     Press(gearBack, [this] { ShowSettings(true); });
 
-    TextLabel* version = Ui::Text(header, "Version", Mono(), 20, Ui::Faint, TextAlign::BottomLeft,
-                                  std::string("v") + QB_VERSION);
+    TextLabel* version =
+        Ui::Text(header, "Version", Mono(), 20, Ui::Faint, TextAlign::BottomLeft, std::string("v") + QB_VERSION);
     Ui::Place(version->Rect(), {0, 0}, {0, 0}, {66, 30}, {500, 30});
 }
 
@@ -312,7 +312,8 @@ void LobbyUi::BuildNav() {
     const char* names[] = {"Ops", "Loadout", "Store", "Records"};
     for (int i = 0; i < 4; ++i) {
         const Entry& e = entries[i];
-        RectTransform* box = Box(safe, std::string("Nav") + names[i], {0, 1}, {0, 1}, {56, -250 - 96.0f * i}, {330, 84});
+        RectTransform* box =
+            Box(safe, std::string("Nav") + names[i], {0, 1}, {0, 1}, {56, -250 - 96.0f * i}, {330, 84});
         NavItem item;
         item.tab = e.tab;
         item.back = box->GetNode().AddComponent<Image>();
@@ -367,8 +368,7 @@ void LobbyUi::BuildQuit() {
     RectTransform* stay = Box(box, "Stay", {1, 0}, {1, 0}, {-44, 44}, {296, 90});
     Image* stayBack = stay->GetNode().AddComponent<Image>();
     stayBack->color = Ui::Accent;
-    TextLabel* stayText =
-        Ui::Text(stay, "Label", Body(), 32, OnAccent, TextAlign::Center, Loc::T("Stay", "계속하기"));
+    TextLabel* stayText = Ui::Text(stay, "Label", Body(), 32, OnAccent, TextAlign::Center, Loc::T("Stay", "계속하기"));
     Ui::Fill(stayText->Rect());
     Press(stayBack, [this] { ShowQuit(false); });
     quit->GetNode().SetActive(false);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/app/AppModule.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
@@ -9,7 +10,6 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Time.h"
-#include "engine/app/AppModule.h"
 #include "game/core/GameBootstrap.h"
 #include "game/core/SceneFlow.h"
 #include "game/lobby/LobbyAutoplay.h"
@@ -50,7 +50,8 @@ public:
         double toMission = 0, toLobby = 0;
         for (const auto& l : LobbyAutoplay::Loads()) {
             loads.push_back({{"from", l.from}, {"to", l.to}, {"seconds", std::round(l.seconds * 1000) / 1000}});
-            if (l.from == SceneFlow::LobbyScene && l.to != SceneFlow::LobbyScene) toMission = std::max(toMission, l.seconds);
+            if (l.from == SceneFlow::LobbyScene && l.to != SceneFlow::LobbyScene)
+                toMission = std::max(toMission, l.seconds);
             if (l.to == SceneFlow::LobbyScene && l.from != SceneFlow::LobbyScene && !l.from.empty())
                 toLobby = std::max(toLobby, l.seconds);
         }

@@ -40,7 +40,8 @@ std::vector<std::string> Platform::Fields(std::string_view message) {
     size_t start = 0;
     while (true) {
         size_t bar = message.find('|', start);
-        fields.emplace_back(message.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+        fields.emplace_back(
+            message.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
         if (bar == std::string_view::npos) break;
         start = bar + 1;
     }

@@ -43,8 +43,9 @@ void Show(LobbyUi& ui, const std::string& screen) {
         for (Camera* c : scene.FindComponents<Camera>()) c->SetEnabled(false);
         if (LobbyUi* ui = scene.FindComponent<LobbyUi>()) Show(*ui, screen);
     };
-    std::vector<std::string> words{"quellbrook", "--headless", "--size", "960x540", "--frames", "45",
-                                   "--fixed-dt", "0.0166667", "--seed", "1", "--screenshot", shot, "-qblang", "en"};
+    std::vector<std::string> words{"quellbrook",   "--headless", "--size",    "960x540", "--frames",
+                                   "45",           "--fixed-dt", "0.0166667", "--seed",  "1",
+                                   "--screenshot", shot,         "-qblang",   "en"};
     std::vector<const char*> argv;
     for (auto& w : words) argv.push_back(w.c_str());
     int rc = App::Run(static_cast<int>(argv.size()), argv.data(), GameMain::Config());
@@ -59,15 +60,12 @@ TEST_P(LobbyGolden, MatchesItsPicture) {
     TempDir dir;
     std::string shot = dir.File(screen + ".png");
     int code = -1;
-    ASSERT_EXIT(
-        {
-            DrawScreen(screen, shot, dir.Path());
-        },
-        [&code](int status) {
-            code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            return code == 0;
-        },
-        "");
+    ASSERT_EXIT({ DrawScreen(screen, shot, dir.Path()); },
+                [&code](int status) {
+                    code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                    return code == 0;
+                },
+                "");
     if (!std::filesystem::exists(shot)) GTEST_SKIP() << "no GL ES 3.0 context here";
     GoldenDiff diff = CompareWithGolden(shot, std::string(QB_TEST_DIR) + "/fixtures/lobby/" + screen + ".png", 24);
     ASSERT_EQ(diff.error, "");

@@ -74,7 +74,8 @@ TEST_F(LobbyTest, APricedLaserIsBoughtWithASecondTapWithinThreeSeconds) {
 TEST_F(LobbyTest, FreeItemsAreOwnedFromTheStartAndEquipWithOneTap) {
     LobbyUi& lobby = OpenLobby();
     lobby.Open(LobbyTab::Loadout, false);
-    for (auto [kind, id] : {std::pair{ItemKind::Outfit, "outfit.vanguard"}, std::pair{ItemKind::Finish, "finish.gilded"}}) {
+    for (auto [kind, id] :
+         {std::pair{ItemKind::Outfit, "outfit.vanguard"}, std::pair{ItemKind::Finish, "finish.gilded"}}) {
         lobby.SelectKind(kind);
         const LobbyUi::ItemCard* card = CardOf(lobby, id);
         ASSERT_NE(card, nullptr) << id;

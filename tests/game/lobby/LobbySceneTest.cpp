@@ -74,15 +74,15 @@ TEST(LobbyCameraShots, WideScreensPullTheLookPointLessToTheSide) {
 
 TEST(NativeBridgeTest, MessagesOfFewerThanTwoFieldsAreIgnored) {
     std::vector<std::vector<std::string>> got;
-    Platform::SetChannel("probe", [&](std::span<const std::string> args) {
-        got.emplace_back(args.begin(), args.end());
-    });
+    Platform::SetChannel("probe",
+                         [&](std::span<const std::string> args) { got.emplace_back(args.begin(), args.end()); });
     Platform* p = Platform::Ensure();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(Platform::Ensure(), p) << "one receiver per process";
     EXPECT_EQ(p->GetNode().Name(), "QBPlatform");
     EXPECT_EQ(p->NodePtr()->GetScene(), &SceneManager::Persistent());
-    for (const char* m : {"", "probe", "other|x", "probe|a|b", "probe|", "probe|c"}) NativeBridge::Send("QBPlatform", m);
+    for (const char* m : {"", "probe", "other|x", "probe|a|b", "probe|", "probe|c"})
+        NativeBridge::Send("QBPlatform", m);
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0], (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(got[1], (std::vector<std::string>{""}));
