@@ -2,7 +2,9 @@
 // and the texts every tab formats.
 #include "LobbyFixture.h"
 #include "engine/storage/Files.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/PointerEvents.h"
 
 TEST_F(LobbyTest, FirstStartOpensHowToAndSavesThatItWasSeen) {
     LobbyUi& lobby = OpenLobby();
@@ -114,4 +116,39 @@ TEST(LobbyText, NumbersAndTimes) {
     EXPECT_EQ(LobbyUi::PlayTime(7530), "2:05");
     EXPECT_EQ(LobbyUi::GunStats(Catalog::Gun("gun.carbine")), "DMG 38  ·  732 RPM  ·  MAG 30  ·  RELOAD 1.9s");
     EXPECT_EQ(LobbyUi::GunStats(Catalog::Gun("gun.shotgun")), "DMG 17x8  ·  120 RPM  ·  MAG 8  ·  RELOAD 2.4s");
+}
+
+namespace {
+void Tap(Image* target) {
+    ASSERT_NE(target, nullptr);
+    auto* button = target->GetNode().GetComponent<Button>();
+    ASSERT_NE(button, nullptr) << target->GetNode().Name();
+    PointerEventData e;
+    button->OnPointerClick(e);
+}
+}   // namespace
+
+TEST_F(LobbyTest, ButtonsActOnATapButNotDuringAFade) {
+    std::vector<std::string> opened;
+    Device::urlOpener = [&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    };
+    LobbyUi& lobby = OpenLobby();
+    lobby.ShowHowTo(false);
+    Tap(lobby.nav[3].back);
+    EXPECT_EQ(lobby.Tab(), LobbyTab::Records);
+    Tap(lobby.toggles[4].button);   // the privacy policy, in the device's browser
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], LobbyUi::PrivacyUrl);
+    EXPECT_NE(opened[0].find("/quellbrook/privacy"), std::string::npos);
+    Tap(lobby.toggles[0].button);
+    EXPECT_FALSE(Settings::Sound());
+
+    Fader::Go("Nowhere", "");
+    Tap(lobby.nav[0].back);
+    Tap(lobby.toggles[0].button);
+    EXPECT_EQ(lobby.Tab(), LobbyTab::Records) << "taps during a fade do nothing";
+    EXPECT_FALSE(Settings::Sound());
+    Device::urlOpener = nullptr;
 }
