@@ -410,6 +410,7 @@ void LobbyUi::Refresh() {
         creditsT = 0;
     }
     if (creditsText) creditsText->SetText(N(shownCredits));
+    creditsDrawn = shownCredits;
     int32_t rank = Profile::Rank();
     rankText->SetText(RankLine(rank));
     xpFill->GetNode().SetLocalScale({XpProgress(p.xp), 1, 1});
@@ -433,7 +434,10 @@ void LobbyUi::Update() {
         creditsFrom = shownCredits;
         creditsT = 0;
     }
-    creditsText->SetText(N(shownCredits));
+    if (shownCredits != creditsDrawn) {   // the text only when the number moved: no garbage a frame
+        creditsDrawn = shownCredits;
+        creditsText->SetText(N(shownCredits));
+    }
 
     if (confirmT > 0) {
         confirmT -= dt;

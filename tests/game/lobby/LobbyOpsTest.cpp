@@ -104,3 +104,20 @@ TEST_F(LobbyTest, TheStoredSelectionIsClampedAndTheDifficultyStored) {
     EXPECT_EQ(lobby.diffLabels[0]->Text(), "EASY  <size=70%>×0.75</size>");
     EXPECT_EQ(lobby.diffLabels[1]->Text(), "NORMAL  <size=70%>×1.0</size>");
 }
+
+TEST_F(LobbyTest, AnEmptyCatalogLeavesTheDailyChipThePlaceholderAndADeployThatDoesNothing) {
+    WriteContent(0);
+    LobbyUi& lobby = OpenLobby();
+    lobby.ShowHowTo(false);
+    EXPECT_TRUE(lobby.chips.empty());
+    EXPECT_EQ(lobby.mission, nullptr);
+    EXPECT_TRUE(lobby.dailyLock->GetNode().ActiveSelf());
+    ASSERT_NE(lobby.soonLabel, nullptr);
+    EXPECT_EQ(lobby.soonLabel->Text(), "OP 01 SOON");
+    EXPECT_EQ(lobby.opsName->Text(), "");
+    lobby.Deploy();
+    EXPECT_FALSE(Fader::Busy());
+    EXPECT_EQ(lobby.toastT, 0);
+    lobby.SelectMission(0);   // ignored
+    EXPECT_EQ(lobby.mission, nullptr);
+}

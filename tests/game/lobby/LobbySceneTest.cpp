@@ -26,6 +26,9 @@ TEST_F(LobbyTest, WithoutAHouseTheOperatorStandsAtTheOriginFacing180) {
     lobby.Open(LobbyTab::Store, false);
     EXPECT_EQ(lobby.cam->Shot(), LobbyShot::Side);
     EXPECT_NE(lobby.cam->pos, lobby.cam->goalPos) << "later shots glide";
+    // the first scene made the native receiver, which rolled the daily counters over
+    ASSERT_NE(Platform::Instance(), nullptr);
+    EXPECT_EQ(Profile::Data().dailyDate, "2026-12-24");
 }
 
 TEST_F(LobbyTest, PreviewsSwapTheBodyOnlyForOutfitsAndCheckTheWeaponForTheRest) {
