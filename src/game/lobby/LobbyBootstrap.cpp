@@ -21,6 +21,7 @@
 #include "game/lobby/OperatorDisplay.h"
 #include "game/platform/Platform.h"
 #include "game/presentation/AudioDirector.h"
+#include "game/presentation/Fader.h"
 #include "game/presentation/PostFx.h"
 #include "game/progression/Loc.h"
 #include "game/world/MapRuntime.h"
@@ -185,6 +186,11 @@ void LobbyBootstrap::BuildStage() {
     if (assets && assets->fxGlowDim) e->SetMaterial(assets->fxGlowDim);
     e->Play();
     for (int i = 0; i < 100; ++i) e->Simulate(0.1f);   // pre-warmed: a full cycle of 10 s
+}
+
+void LobbyBootstrap::LateUpdate() {
+    bool covered = Fader::Busy() && Fader::Instance().group >= 1;
+    if (mainCamera && mainCamera->Enabled() == covered) mainCamera->SetEnabled(!covered);
 }
 
 void LobbyBootstrap::OnDestroy() {

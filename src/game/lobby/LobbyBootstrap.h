@@ -23,6 +23,8 @@ public:
     ~LobbyBootstrap() override;
     int ExecutionOrder() const override { return -1000; }
     void Awake() override;
+    /// While the fader covers the screen the stage is not drawn: the next scene loads sooner.
+    void LateUpdate() override;
     void OnDestroy() override;
 
     /// The scene's camera, wired in the scene.
