@@ -190,7 +190,14 @@ void LobbyBootstrap::BuildStage() {
 
 void LobbyBootstrap::LateUpdate() {
     bool covered = Fader::Busy() && Fader::Instance().group >= 1;
-    if (mainCamera && mainCamera->Enabled() == covered) mainCamera->SetEnabled(!covered);
+    if (!mainCamera || covered == hidden) return;
+    hidden = covered;
+    if (covered) {
+        wasDrawing = mainCamera->Enabled();
+        mainCamera->SetEnabled(false);
+    } else {
+        mainCamera->SetEnabled(wasDrawing);
+    }
 }
 
 void LobbyBootstrap::OnDestroy() {
