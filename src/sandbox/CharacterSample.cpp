@@ -364,3 +364,34 @@ QB_SAMPLE(characters_close) {
         cam->fieldOfView = 30;
     }
 }
+
+// Every gun from the side: the carbine in its six finishes, then the pistol, SMG, shotgun and
+// battle rifle, lit like the line-up.
+QB_SAMPLE(guns) {
+    GameAssets* assets = GameAssets::Load();
+    std::vector<const ModelTemplate*> guns;
+    for (const ModelTemplate& t : assets->rifleFinishes) guns.push_back(&t);
+    for (const ModelTemplate* t : {&assets->pistol, &assets->smg, &assets->shotgun, &assets->enemyRifle})
+        guns.push_back(t);
+    for (size_t i = 0; i < guns.size(); ++i) {
+        if (!*guns[i]) continue;
+        Node* gun = (*guns[i])(scene);
+        float col = static_cast<float>(i % 2), row = static_cast<float>(i / 2);
+        gun->SetPosition({col * 1.1f - 0.55f, 2.0f - row * 0.42f, 0});
+        gun->SetRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));   // muzzle to +x
+    }
+    Node* keyNode = scene.CreateNode("Key");
+    keyNode->LookAt(glm::vec3(0.3f, -0.6f, 1));
+    auto* key = keyNode->AddComponent<Light>();
+    key->type = LightType::Directional;
+    key->intensity = 1.2f;
+    RenderSettings::ambientLight = {0.4f, 0.41f, 0.45f, 1};
+    Node* camNode = scene.CreateNode("Camera");
+    camNode->SetPosition({0, 1.1f, -5});
+    camNode->LookAt({0, 1.1f, 0});
+    auto* cam = camNode->AddComponent<Camera>();
+    cam->main = true;
+    cam->orthographic = true;
+    cam->orthographicSize = 1.25f;
+    cam->backgroundColor = {0.16f, 0.17f, 0.2f, 1};
+}

@@ -3,6 +3,9 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 
+CharacterRig::CharacterRig() = default;
+CharacterRig::~CharacterRig() = default;
+
 std::array<Node*, CharacterRig::BoneCount> CharacterRig::Bones() const {
     return {hips,  spine, chest,  neck,  head,  armL,   foreL, handL, armR,
             foreR, handR, thighL, shinL, footL, thighR, shinR, footR};

@@ -19,6 +19,9 @@ public:
         "Hips",  "Spine", "Chest",  "Neck",  "Head",  "ArmL",   "ForeL", "HandL", "ArmR",
         "ForeR", "HandR", "ThighL", "ShinL", "FootL", "ThighR", "ShinR", "FootR"};
 
+    CharacterRig();
+    ~CharacterRig() override;
+
     /// The bones in skinning order (the order of BoneNames); null where one is missing.
     std::array<Node*, BoneCount> Bones() const;
     /// Every bone is set.

@@ -23,11 +23,11 @@ constexpr std::array<BoneDef, FigureBuilder::BoneCount> Skeleton{{
     {FigureBuilder::Chest, {0, 0.23f, 0}},        // neck
     {FigureBuilder::Neck, {0, 0.12f, 0}},         // head
     {FigureBuilder::Chest, {-0.19f, 0.18f, 0}},   // arm L
-    {FigureBuilder::ArmL, {0, -0.29f, 0}},        // fore L
-    {FigureBuilder::ForeL, {0, -0.255f, 0}},      // hand L
+    {FigureBuilder::ArmL, {0, -0.31f, 0}},        // fore L
+    {FigureBuilder::ForeL, {0, -0.27f, 0}},       // hand L
     {FigureBuilder::Chest, {0.19f, 0.18f, 0}},    // arm R
-    {FigureBuilder::ArmR, {0, -0.29f, 0}},        // fore R
-    {FigureBuilder::ForeR, {0, -0.255f, 0}},      // hand R
+    {FigureBuilder::ArmR, {0, -0.31f, 0}},        // fore R
+    {FigureBuilder::ForeR, {0, -0.27f, 0}},       // hand R
     {FigureBuilder::Hips, {-0.1f, -0.06f, 0}},    // thigh L
     {FigureBuilder::ThighL, {0, -0.42f, 0}},      // shin L
     {FigureBuilder::ShinL, {0, -0.41f, 0}},       // foot L

@@ -33,14 +33,14 @@ struct Look {
 void Head(F& f, const Look& k, float width = 1) {
     f.On(F::Neck).Paint(k.skin).Tube({0, -0.03f, 0}, {0, 0.13f, 0.005f}, 0.055f * width, 0.05f * width, 7);
     f.On(F::Head).Paint(k.skin);
-    f.Box({0, 0.11f, -0.005f}, {0.18f * width, 0.16f, 0.21f}, 0.035f);     // skull
-    f.Box({0, 0.025f, 0.02f}, {0.145f * width, 0.1f, 0.165f}, 0.03f);      // jaw
-    f.Box({0, 0.06f, 0.103f}, {0.032f, 0.05f, 0.035f}, 0.008f);            // nose
-    f.Box({-0.093f * width, 0.075f, 0}, {0.022f, 0.05f, 0.04f}, 0.006f);   // ears
-    f.Box({0.093f * width, 0.075f, 0}, {0.022f, 0.05f, 0.04f}, 0.006f);
+    f.Box({0, 0.11f, -0.005f}, {0.18f * width, 0.16f, 0.21f}, 0.035f);    // skull
+    f.Box({0, 0.01f, 0.02f}, {0.145f * width, 0.11f, 0.165f}, 0.03f);     // jaw, the chin at 1.57
+    f.Box({0, 0.05f, 0.103f}, {0.032f, 0.05f, 0.035f}, 0.008f);           // nose
+    f.Box({-0.093f * width, 0.07f, 0}, {0.022f, 0.05f, 0.04f}, 0.006f);   // ears
+    f.Box({0.093f * width, 0.07f, 0}, {0.022f, 0.05f, 0.04f}, 0.006f);
     f.Paint(k.eyes);
-    f.Box({-0.04f, 0.095f, 0.098f}, {0.03f, 0.014f, 0.012f}, 0.002f);
-    f.Box({0.04f, 0.095f, 0.098f}, {0.03f, 0.014f, 0.012f}, 0.002f);
+    f.Box({-0.04f, 0.085f, 0.098f}, {0.03f, 0.014f, 0.012f}, 0.002f);
+    f.Box({0.04f, 0.085f, 0.098f}, {0.03f, 0.014f, 0.012f}, 0.002f);
 }
 
 /// Pelvis, belly and chest of a body `width` wide and `depth` deep (scales of an average build).
@@ -57,14 +57,14 @@ void Arms(F& f, Color32 upper, Color32 fore, Color32 hand, float thick = 1, int 
     for (const Side& side : Sides) {
         f.On(side.arm).Paint(upper, upperSlot);
         f.Box({0.01f * side.s, -0.035f, 0}, glm::vec3(0.13f, 0.12f, 0.13f) * thick, 0.035f);
-        f.Box({0, -0.16f, 0}, glm::vec3(0.105f * thick, 0.25f, 0.11f * thick), 0.025f);
+        f.Box({0, -0.17f, 0}, glm::vec3(0.105f * thick, 0.27f, 0.11f * thick), 0.025f);
         f.On(side.fore)
             .Paint(fore, foreSlot)
             .Box({0, -0.12f, 0}, glm::vec3(0.09f * thick, 0.25f, 0.095f * thick), 0.02f);
         f.On(side.hand).Paint(hand, handSlot);
-        f.Box({0, -0.045f, 0.005f}, {0.045f, 0.1f, 0.09f}, 0.012f);                   // palm
-        f.Box({0, -0.125f, 0.012f}, {0.036f, 0.075f, 0.08f}, 0.01f, {-12, 0, 0});     // fingers
-        f.Box({-0.018f * side.s, -0.04f, 0.055f}, {0.026f, 0.06f, 0.028f}, 0.008f);   // thumb
+        f.Box({0, -0.04f, 0.005f}, {0.04f, 0.085f, 0.08f}, 0.01f);                    // palm
+        f.Box({0, -0.1f, 0.02f}, {0.032f, 0.06f, 0.07f}, 0.008f, {-30, 0, 0});        // fingers
+        f.Box({-0.016f * side.s, -0.035f, 0.05f}, {0.024f, 0.05f, 0.026f}, 0.007f);   // thumb
     }
 }
 
@@ -109,7 +109,7 @@ Figures::Built BuildOperator() {
     f.Paint(p[Gear], Gear);
     f.Box({-0.118f, 0.07f, 0.0f}, {0.04f, 0.075f, 0.075f}, 0.015f);
     f.Box({0.118f, 0.07f, 0.0f}, {0.04f, 0.075f, 0.075f}, 0.015f);
-    f.Paint(lens).Box({0, 0.093f, 0.104f}, {0.17f, 0.036f, 0.022f}, 0.008f);   // ballistic glasses
+    f.Paint(lens).Box({0, 0.085f, 0.104f}, {0.17f, 0.036f, 0.022f}, 0.008f);   // ballistic glasses
     f.On(F::Neck).Paint(p[Collar], Collar).Box({0, 0.0f, -0.01f}, {0.16f, 0.06f, 0.15f}, 0.02f);
 
     Torso(f, p[Uniform], p[Uniform], p[Trousers], 1, 1, Uniform, Uniform, Trousers);
@@ -132,7 +132,7 @@ Figures::Built BuildOperator() {
     Arms(f, p[Uniform], p[Uniform], p[Gear], 1, Uniform, Uniform, Gear);
     for (const Side& side : Sides) {
         f.On(side.arm).Paint(p[Accent], Accent).Box({0.06f * side.s, -0.08f, 0}, {0.012f, 0.065f, 0.07f}, 0.003f);
-        f.On(side.fore).Paint(p[Collar], Collar).Box({0, -0.22f, 0}, {0.098f, 0.04f, 0.102f}, 0.01f);   // cuff
+        f.On(side.fore).Paint(p[Collar], Collar).Box({0, -0.235f, 0}, {0.098f, 0.04f, 0.102f}, 0.01f);   // cuff
     }
     // belt, dump pouch, drop holster
     f.On(F::Hips).Paint(p[Belt], Belt).Box({0, 0.055f, 0}, {0.36f, 0.065f, 0.24f}, 0.015f);
@@ -161,11 +161,11 @@ Figures::Built BuildHood() {
     f.Box({0, 0.115f, -0.03f}, {0.245f, 0.245f, 0.25f}, 0.07f);   // hood
     f.Box({0, 0.0f, -0.07f}, {0.24f, 0.12f, 0.2f}, 0.05f);        // its fall on the neck
     f.Paint(hoodIn).Box({0, 0.1f, 0.09f}, {0.2f, 0.2f, 0.02f}, 0.02f);
-    f.Paint(k.skin).Box({0, 0.075f, 0.1f}, {0.14f, 0.15f, 0.03f}, 0.02f);   // the face in the opening
+    f.Paint(k.skin).Box({0, 0.065f, 0.1f}, {0.14f, 0.16f, 0.03f}, 0.02f);   // the face in the opening
     f.Paint(k.eyes);
-    f.Box({-0.038f, 0.1f, 0.116f}, {0.028f, 0.013f, 0.01f}, 0.002f);
-    f.Box({0.038f, 0.1f, 0.116f}, {0.028f, 0.013f, 0.01f}, 0.002f);
-    f.Paint(k.skin).Box({0, 0.065f, 0.125f}, {0.03f, 0.045f, 0.025f}, 0.006f);
+    f.Box({-0.038f, 0.088f, 0.116f}, {0.028f, 0.013f, 0.01f}, 0.002f);
+    f.Box({0.038f, 0.088f, 0.116f}, {0.028f, 0.013f, 0.01f}, 0.002f);
+    f.Paint(k.skin).Box({0, 0.055f, 0.125f}, {0.03f, 0.045f, 0.025f}, 0.006f);
     Torso(f, hoodie, hoodie, jeans, 1.1f, 1.15f);
     f.On(F::Spine).Paint(pocket).Box({0, 0.06f, 0.118f}, {0.22f, 0.11f, 0.02f}, 0.005f);
     f.On(F::Hips).Paint(hoodie).Box({0, 0.045f, 0}, {0.39f, 0.09f, 0.26f}, 0.03f);   // the loose hem
@@ -187,12 +187,12 @@ Figures::Built BuildBalaclava() {
     f.On(F::Neck).Paint(mask).Tube({0, -0.03f, 0}, {0, 0.13f, 0.005f}, 0.058f, 0.052f, 7);
     f.On(F::Head).Paint(mask);
     f.Box({0, 0.11f, -0.005f}, {0.185f, 0.17f, 0.215f}, 0.05f);
-    f.Box({0, 0.03f, 0.02f}, {0.15f, 0.1f, 0.17f}, 0.035f);
-    f.Box({0, 0.06f, 0.105f}, {0.034f, 0.05f, 0.035f}, 0.01f);
-    f.Paint(k.skin).Box({0, 0.095f, 0.1f}, {0.13f, 0.034f, 0.02f}, 0.006f);   // eye slit
+    f.Box({0, 0.01f, 0.02f}, {0.15f, 0.11f, 0.17f}, 0.035f);
+    f.Box({0, 0.05f, 0.105f}, {0.034f, 0.05f, 0.035f}, 0.01f);
+    f.Paint(k.skin).Box({0, 0.085f, 0.1f}, {0.13f, 0.034f, 0.02f}, 0.006f);   // eye slit
     f.Paint(k.eyes);
-    f.Box({-0.036f, 0.095f, 0.109f}, {0.026f, 0.014f, 0.008f}, 0.002f);
-    f.Box({0.036f, 0.095f, 0.109f}, {0.026f, 0.014f, 0.008f}, 0.002f);
+    f.Box({-0.036f, 0.085f, 0.109f}, {0.026f, 0.014f, 0.008f}, 0.002f);
+    f.Box({0.036f, 0.085f, 0.109f}, {0.026f, 0.014f, 0.008f}, 0.002f);
     Torso(f, shirt, shirt, cargo, 0.96f, 0.95f);
     f.On(F::Chest).Paint(rig);
     f.Box({0, 0.02f, 0.12f}, {0.3f, 0.2f, 0.06f}, 0.02f);
@@ -220,7 +220,7 @@ Figures::Built BuildCap() {
         trousers{50, 52, 58, 0}, shoe{70, 46, 30, 0}, sole{30, 26, 22, 0}, beard{62, 44, 32, 0};
     F f;
     Head(f, k);
-    f.On(F::Head).Paint(beard).Box({0, 0.015f, 0.03f}, {0.152f, 0.07f, 0.16f}, 0.03f);
+    f.On(F::Head).Paint(beard).Box({0, 0.0f, 0.03f}, {0.152f, 0.08f, 0.16f}, 0.03f);
     f.Paint(cap);
     f.Box({0, 0.17f, -0.005f}, {0.195f, 0.07f, 0.22f}, 0.04f);
     f.Box({0, 0.14f, 0.16f}, {0.175f, 0.016f, 0.11f}, 0.006f, {-8, 0, 0});   // brim
@@ -272,8 +272,8 @@ Figures::Built BuildTracksuit() {
     Head(f, k, 0.97f);
     f.On(F::Head).Paint(scalp).Box({0, 0.165f, -0.01f}, {0.17f, 0.07f, 0.2f}, 0.035f);
     f.Paint(bandana);
-    f.Box({0, 0.03f, 0.025f}, {0.16f, 0.1f, 0.175f}, 0.03f);
-    f.Box({0, 0.0f, 0.1f}, {0.12f, 0.08f, 0.03f}, 0.01f, {-20, 0, 0});   // the point below the chin
+    f.Box({0, 0.015f, 0.025f}, {0.16f, 0.11f, 0.175f}, 0.03f);
+    f.Box({0, -0.02f, 0.1f}, {0.12f, 0.08f, 0.03f}, 0.01f, {-20, 0, 0});   // the point below the chin
     Torso(f, suit, suit, suit, 1.0f, 1.0f);
     f.On(F::Chest).Paint(stripe).Box({0, 0.12f, 0.112f}, {0.02f, 0.28f, 0.01f}, 0.003f);   // zip
     f.On(F::Neck).Paint(suit).Box({0, 0.0f, 0.0f}, {0.15f, 0.07f, 0.15f}, 0.02f);
@@ -282,8 +282,8 @@ Figures::Built BuildTracksuit() {
     Legs(f, suit, suit, 1.0f);
     for (const Side& side : Sides) {
         f.Paint(stripe);
-        f.On(side.arm).Box({0.054f * side.s, -0.14f, 0}, {0.01f, 0.26f, 0.025f}, 0.002f);
-        f.On(side.fore).Box({0.047f * side.s, -0.12f, 0}, {0.01f, 0.24f, 0.022f}, 0.002f);
+        f.On(side.arm).Box({0.054f * side.s, -0.15f, 0}, {0.01f, 0.28f, 0.025f}, 0.002f);
+        f.On(side.fore).Box({0.047f * side.s, -0.13f, 0}, {0.01f, 0.26f, 0.022f}, 0.002f);
         f.On(side.thigh).Box({0.086f * side.s, -0.2f, 0}, {0.01f, 0.42f, 0.025f}, 0.002f);
         f.On(side.shin).Box({0.066f * side.s, -0.19f, 0}, {0.01f, 0.38f, 0.022f}, 0.002f);
     }

@@ -63,7 +63,7 @@ GunBuilder::Gun CarbineIn(Color32 body, Color32 furniture, Color32 detail, const
     GunBuilder::Gun g;
     g.mesh = s.f.ToMesh(name, true);
     g.gripRight = {0.008f, 0.0f, -0.045f};
-    g.gripLeft = {-0.032f, 0.045f, 0.34f};
+    g.gripLeft = {-0.032f, 0.045f, 0.3f};
     g.magWell = {0, -0.03f, 0.12f};
     g.muzzle = {0, 0.035f, 0.645f};
     return g;
@@ -103,7 +103,7 @@ GunBuilder::Gun Shotgun() {
     GunBuilder::Gun g;
     g.mesh = s.f.ToMesh("Shotgun", true);
     g.gripRight = {0.008f, 0.0f, -0.05f};
-    g.gripLeft = {-0.034f, 0.04f, 0.38f};
+    g.gripLeft = {-0.034f, 0.04f, 0.32f};
     g.magWell = {0, -0.01f, 0.07f};
     g.muzzle = {0, 0.05f, 0.7f};
     return g;
@@ -149,7 +149,7 @@ GunBuilder::Gun BattleRifle() {
     GunBuilder::Gun g;
     g.mesh = s.f.ToMesh("BattleRifle", true);
     g.gripRight = {0.008f, 0.0f, -0.05f};
-    g.gripLeft = {-0.034f, 0.045f, 0.33f};
+    g.gripLeft = {-0.034f, 0.045f, 0.3f};
     g.magWell = {0, -0.02f, 0.12f};
     g.muzzle = {0, 0.03f, 0.66f};
     return g;
