@@ -12,12 +12,16 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Time.h"
 #include "game/actors/Ballistics.h"
+#include "game/actors/CharacterMotor.h"
+#include "game/actors/CharacterRig.h"
 #include "game/actors/EnemyBrain.h"
 #include "game/actors/HostageBrain.h"
+#include "game/actors/Ragdoll.h"
 #include "game/core/Game.h"
 #include "game/core/GameFlow.h"
 #include "game/core/Layers.h"
 #include "game/core/Settings.h"
+#include "game/core/Spawner.h"
 #include "game/core/Trace.h"
 #include "game/presentation/AndroidHaptics.h"
 #include "game/presentation/AudioDirector.h"
@@ -64,15 +68,19 @@ glm::vec3 ScreenToWorld(glm::vec2 stick) { return CamForward() * stick.y + CamRi
 void PlayerController::Init(float yaw) {
     controller = GetComponent<CharacterController>();
     Gun = &Catalog::Gun(Profile::Data().weapon);
+    Suppressed = Spawner::OperatorSuppressed();
     Mag = Gun->mag;
     Reserve = Gun->reserve;
     aimYaw = yaw;
     lastAimInput = -10;
+    if (motor) {
+        motor->AimYaw = yaw;
+        if (!motor->Ready()) motor->Bind(rig);
+        if (!footfallHandle) footfallHandle = motor->Footfall.Add(this, &PlayerController::OnFootfall);
+    }
     if (Game::Vision) Game::Vision->SetView(EyePos(), AimDir());
     TraceState("spawn");
 }
-
-void PlayerController::OnDestroy() {}
 
 void PlayerController::Update() {
     float dt = Time::deltaTime;
@@ -129,9 +137,7 @@ void PlayerController::Move(glm::vec2 stick, bool aiming, float dt) {
         glm::vec3 p = Position();
         if (p.y != 0) GetNode().SetPosition({p.x, 0, p.z});
     }
-#ifdef QB_HAS_MOTOR
     if (motor) motor->Velocity = actual;
-#endif
     float s = glm::length(actual);
     stepNoiseRadius = s <= 0.75f ? 1.4f : s >= 1.75f ? 6.2f : 1.4f + 4.8f * (s - 0.75f);
 }
@@ -156,12 +162,10 @@ void PlayerController::Aim(bool live, float dt) {
     }
     aimYaw = Wrap(Smooth::DampAngle(aimYaw, wanted, aimYawVel, stickActive ? 0.045f : 0.3f, dt, 1600));
     GetNode().SetRotation(glm::angleAxis(glm::radians(aimYaw), glm::vec3(0, 1, 0)));
-#ifdef QB_HAS_MOTOR
     if (motor) {
         motor->AimYaw = aimYaw;
         motor->Raise = stickActive || Now() - lastAimInput < 1.2f ? 1.0f : 0.3f;
     }
-#endif
 }
 
 float PlayerController::ApplyAssist(float yaw) const {
@@ -229,9 +233,7 @@ void PlayerController::Weapon(bool live, float dt) {
     if (Reloading()) {
         float before = reloadT;
         reloadT += dt / std::max(Gun->reload, 0.01f);
-#ifdef QB_HAS_MOTOR
         if (motor) motor->ReloadPhase = reloadT;
-#endif
         auto crossed = [&](float at) { return before < at && reloadT >= at; };
         if (Game::Audio) {
             if (crossed(0.2f)) Game::Audio->Play(SoundId::MagOut, Position(), 0.8f);
@@ -243,9 +245,7 @@ void PlayerController::Weapon(bool live, float dt) {
             Mag += moved;
             Reserve -= moved;
             reloadT = -1;
-#ifdef QB_HAS_MOTOR
             if (motor) motor->ReloadPhase = -1;
-#endif
             TraceState("reloaded");
         }
         return;
@@ -283,9 +283,7 @@ void PlayerController::Weapon(bool live, float dt) {
 
 void PlayerController::StartReload() {
     reloadT = 0;
-#ifdef QB_HAS_MOTOR
     if (motor) motor->ReloadPhase = 0;
-#endif
     tapBurst = 0;
     Game::Noise(Position(), 4, NoiseKind::Footstep);
     TraceState("reload");
@@ -313,9 +311,7 @@ void PlayerController::FireShot() {
     glm::vec3 aim = AimDir();
     glm::vec3 eye = root + glm::vec3(0, 1.25f, 0);
     Node* muzzleNode = nullptr;
-#ifdef QB_HAS_MOTOR
     if (rig) muzzleNode = rig->muzzle;
-#endif
     // without a weapon model the shot leaves from where the muzzle would be
     glm::vec3 muzzle = muzzleNode ? muzzleNode->Position() : eye + aim * 0.62f;
     float damage = Gun->damage * (Suppressed ? 0.9f : 1.0f);
@@ -327,18 +323,17 @@ void PlayerController::FireShot() {
         if (!Ballistics::Fire(GetScene(), eye, muzzle, dir, damage, true, hit)) continue;
         ++hits;
         IDamageable* target = Ballistics::TargetOf(hit.collider);
-        if (target && !target->Alive()) ++kills;
+        bool kill = target && !target->Alive();
+        if (kill) ++kills;
+        if (Game::Hud) Game::Hud->HitMarker(hit.point, kill);
     }
     if (hits > 0) ShotsHit += 1;
 
-#ifdef QB_HAS_MOTOR
     if (motor) motor->Kick(Gun->kick);
-#endif
     if (Game::Fx) {
         Game::Fx->MuzzleFlash(muzzleNode, true, Suppressed);
-        glm::vec3 right = CamRight(), fwd = aim, up{0, 1, 0};
+        glm::vec3 right{aim.z, 0, -aim.x}, fwd = aim, up{0, 1, 0};
         glm::vec3 casingAt = muzzle - aim * 0.3f;
-#ifdef QB_HAS_MOTOR
         if (rig && rig->weapon) {
             Node& w = *rig->weapon;
             casingAt = w.TransformPoint({0.03f, 0.03f, 0.06f});
@@ -346,9 +341,6 @@ void PlayerController::FireShot() {
             fwd = w.Rotation() * glm::vec3(0, 0, 1);
             up = w.Rotation() * glm::vec3(0, 1, 0);
         }
-#else
-        right = glm::vec3(aim.z, 0, -aim.x);
-#endif
         Game::Fx->Casing(casingAt, right + up * 0.7f - fwd * 0.25f);
     }
     if (Game::Audio)
@@ -401,6 +393,7 @@ void PlayerController::Actions(bool live, float /*dt*/) {
 }
 
 void PlayerController::StandUp() {
+    if ((peekT >= 0 || disarmT >= 0) && motor) motor->Pose = BodyPose::Stand;
     peekT = -1;
     disarmT = -1;
 }
@@ -447,6 +440,7 @@ void PlayerController::TakeHit(HitInfo& hit) {
     if (!Alive() || !ControlsEnabled || reviveShield > 0) return;
     Health = std::max(0.0f, Health - hit.damage);
     DamageTaken += hit.damage;
+    if (motor) motor->HitReact(hit.direction, 1);
     if (Game::Audio) Game::Audio->Play(SoundId::BodyHit, Position(), 0.9f);
     if (Game::Cam) Game::Cam->Shake(0.22f);
     if (Game::Post) Game::Post->Hurt(hit.damage / 45, hit.direction);
@@ -470,6 +464,10 @@ void PlayerController::GoDown(const HitInfo& hit) {
     Downed = true;
     ControlsEnabled = false;
     velocity = glm::vec3(0);
+    if (motor) {
+        motor->Velocity = glm::vec3(0);
+        motor->Pose = BodyPose::Kneel;
+    }
     TraceState("down");
     if (Game::Flow) Game::Flow->OnOperatorDowned();
 }
@@ -479,6 +477,7 @@ void PlayerController::Revive(float health) {
     Health = health;
     ControlsEnabled = true;
     reviveShield = 2;
+    if (motor) motor->Pose = BodyPose::Stand;
     TraceState("revived");
 }
 
@@ -487,11 +486,14 @@ void PlayerController::FinishDown() {
     Die(downHit);
 }
 
-void PlayerController::Die(const HitInfo& /*hit*/) {
+void PlayerController::Die(const HitInfo& hit) {
     ControlsEnabled = false;
     velocity = glm::vec3(0);
+    if (motor) motor->SetEnabled(false);
+    if (controller) controller->SetEnabled(false);
     if (flashlight) flashlight->SetEnabled(false);
     if (beam) beam->SetActive(false);
+    if (rig) Ragdoll::Activate(rig, hit.direction * 26.0f, hit.point, this);
     TraceState("dead");
     if (Game::Flow) Game::Flow->OnPlayerDown();
 }

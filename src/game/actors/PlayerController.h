@@ -19,8 +19,6 @@
 #include "game/actors/ThrowKind.h"
 #include "game/progression/Catalog.h"
 
-class CharacterMotor;
-class CharacterRig;
 class Light;
 class Node;
 class CharacterController;
@@ -35,7 +33,6 @@ public:
     static constexpr float QuickThrow = 0.45f;     ///< strength of an unaimed throw
 
     void Update() override;
-    void OnDestroy() override;
 
     /// Once, by the spawner, after the references are set: the gun from the profile, full
     /// magazine, the aim at `yaw` degrees, the motor bound to the rig.

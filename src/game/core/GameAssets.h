@@ -5,6 +5,7 @@
 // the first load. A field may be empty (null, or an empty list) until its group's builder
 // exists, and every reader copes with that.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ class Texture;
 struct PostProfile;
 class AudioClip;
 class SoundBank;
+struct SoundLibrary;
 class Font;
 struct Sprite;
 
@@ -66,6 +68,7 @@ struct GameAssets {
     AudioClip* tensionLoop = nullptr;
     AudioClip* ringLoop = nullptr;
     AudioClip* musicLoop = nullptr;
+    std::shared_ptr<SoundLibrary> soundLibrary;   ///< owns the banks and clips above
     // fonts
     Font* fontDisplay = nullptr;
     Font* fontBody = nullptr;

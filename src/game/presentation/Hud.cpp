@@ -515,6 +515,7 @@ void Hud::Update() {
         debriefT += 2 * dt;
         if (debriefGroup) debriefGroup->alpha = Clamp01(debriefT);
     }
+    TickReward(dt);
     PlayerController* op = Game::Player;
     if (!GameplayVisible() || !op) return;
     TickStatus(*op);

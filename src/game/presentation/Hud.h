@@ -184,6 +184,8 @@ public:
     RectTransform* badgeRow = nullptr;
     Label* badgeHead = nullptr;
     Reward reward;
+    std::string rewardText;   ///< the full breakdown; its lines appear one by one
+    float rewardT = -1;       ///< s since the reward started counting up; −1 idle
     bool bonusMet = false;
     bool settled = false;   ///< the debrief has paid this mission (once per scene)
 
@@ -212,6 +214,7 @@ private:
     void TickCard(float dt);
     void TickBanner(float dt);
     void TickRevive(float dt);
+    void TickReward(float dt);
     void TickStatus(PlayerController& op);
     void TickRound();
     void TickButtons(PlayerController& op);

@@ -14,9 +14,11 @@
 #include "game/core/Game.h"
 #include "game/core/GameAssets.h"
 #include "game/core/GameFlow.h"
+#include "game/core/MissionStats.h"
 #include "game/core/Round.h"
 #include "game/core/SceneFlow.h"
 #include "game/core/Settings.h"
+#include "game/core/Trace.h"
 #include "game/presentation/AudioDirector.h"
 #include "game/presentation/BadgeView.h"
 #include "game/presentation/Hud.h"
@@ -396,12 +398,32 @@ void Hud::ShowDebrief() {
         s.hostagesLost = flow ? flow->HostagesLost() : 0;
         s.difficulty = o.difficulty;
         s.rating = rating;
-        ShowBadges(Badges::Award(s));
+        std::vector<BadgeAward> awards = Badges::Award(s);
+        ShowBadges(awards);
         Profile::Save();
+
+        // what the run reports: --stats' mission object and the event trace
+        int64_t credits = (reward.doubled ? 2 * int64_t{reward.total} : reward.total) + reward.rankBonus;
+        MissionStats::Snapshot& stats = MissionStats::Last();
+        MissionStats::Take(stats);
+        stats.rating = rating;
+        stats.credits = credits;
+        stats.experience = reward.total;
+        Trace::Event("debrief")
+            .Add("cleared", cleared)
+            .Add("rating", rating)
+            .Add("total", reward.total)
+            .Add("credits", credits)
+            .Add("xp", reward.total)
+            .Add("rank_before", reward.rankBefore)
+            .Add("rank_after", reward.rankAfter)
+            .Add("badges", static_cast<int>(awards.size()));
     }
     std::string bonusName = round ? round->BonusName(Game::Map) : std::string();
-    SetText(rewardLines, RewardLines(reward, round, bonusMet, bonusName));
+    rewardText = RewardLines(reward, round, bonusMet, bonusName);
     ShowReward();
+    rewardT = 0;   // the amount counts up and the lines come in while the panel fades in
+    TickReward(0);
 
     debrief->GetNode().SetActive(true);
     debriefGroup->alpha = 0;
@@ -441,11 +463,32 @@ void Hud::ShowBadges(const std::vector<BadgeAward>& awards) {
     }
 }
 
+void Hud::TickReward(float dt) {
+    if (rewardT < 0) return;
+    rewardT += dt;
+    constexpr float CountTime = 0.9f, LineTime = 0.09f;
+    long total = reward.doubled ? 2L * reward.total : reward.total;
+    float k = std::clamp(rewardT / CountTime, 0.0f, 1.0f);
+    float eased = 1 - (1 - k) * (1 - k) * (1 - k);
+    SetText(rewardValue, "+" + N(k >= 1 ? total : static_cast<long>(std::floor(total * eased))));
+    // whole lines only, so the list never reflows mid-line
+    auto lines = static_cast<size_t>(rewardT / LineTime) + 1;
+    size_t end = 0;
+    for (size_t n = 0; n < lines && end != std::string::npos && end < rewardText.size(); ++n)
+        end = rewardText.find('\n', end) == std::string::npos ? std::string::npos : rewardText.find('\n', end) + 1;
+    SetText(rewardLines, end == std::string::npos ? rewardText : rewardText.substr(0, end));
+    if (k >= 1 && (end == std::string::npos || end >= rewardText.size())) {
+        rewardT = -1;
+        ShowReward();
+    }
+}
+
 void Hud::ShowReward() {
     long total = reward.doubled ? 2L * reward.total : reward.total;
     SetText(rewardValue, "+" + N(total));
+    SetText(rewardLines, rewardText);
     if (rewardLines) {
-        long breaks = std::count(rewardLines->Text().begin(), rewardLines->Text().end(), '\n');
+        long breaks = std::count(rewardText.begin(), rewardText.end(), '\n');
         rewardLines->SetLineSpacing(breaks < 6 ? 12 : 0);
     }
     SetText(rewardRank, RankLine(reward));

@@ -9,6 +9,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "game/actors/CharacterRig.h"
 #include "game/actors/PlayerController.h"
 #include "game/core/Game.h"
 #include "game/core/GameAssets.h"
@@ -40,7 +41,7 @@ void LaserSight::Init(const GameAssets* a) {
 }
 
 LaserSight* LaserSight::Attach(PlayerController& op, const GameAssets* a) {
-    Node* weapon = op.GetNode().FindDeep("Weapon");
+    Node* weapon = op.rig && op.rig->weapon ? op.rig->weapon : nullptr;
     Node* n = op.GetScene().CreateNode("Laser", weapon ? weapon : op.NodePtr());
     n->SetLocalPosition(weapon ? glm::vec3(0.03f, 0.03f, 0.36f) : glm::vec3(0.03f, 1.28f, 0.36f));
     auto* laser = n->AddComponent<LaserSight>();
@@ -74,6 +75,13 @@ void LaserSight::LateUpdate() {
     glm::vec3 origin, dir;
     uint32_t mask = Physics::AllLayers;
     if (PlayerController* op = Game::Player) {
+        // No beam from an operator who is down or dead; it comes back with a revive.
+        bool live = op->Alive() && !op->Downed;
+        if (line->Enabled() != live) line->SetEnabled(live);
+        if (!live) {
+            if (dot) dot->SetActive(false);
+            return;
+        }
         origin = op->Position() + glm::vec3(0, 1.25f, 0);
         dir = op->AimDir();
         mask = Layers::OperatorShotMask;

@@ -31,8 +31,8 @@ public:
     void SetColor(glm::vec4 c);
     /// A beam that fades along its length (the lobby's display).
     void FadeOut();
-    /// The mission's laser: on the operator's weapon ("Weapon" in its model, else the operator
-    /// at weapon height) at (0.03, 0.03, 0.36), in the equipped laser item's colour.
+    /// The mission's laser: on the operator's weapon (without one, on the operator at weapon
+    /// height) at (0.03, 0.03, 0.36), in the equipped laser item's colour.
     static LaserSight* Attach(PlayerController& op, const GameAssets* assets);
 
     float range = Range;   ///< m, the beam's reach

@@ -162,7 +162,14 @@ void TouchControls::Update() {
         UpdateVisuals();
         return;
     }
-    hub.TouchActive = true;
+    if (!hub.TouchActive) {
+        // From now on only touches move, aim and fire: what the keys, the mouse or a pad
+        // held a frame ago must not keep the operator walking or shooting.
+        hub.TouchActive = true;
+        hub.Move = {0, 0};
+        hub.Fire = hub.AimActive = hub.ThrowAiming = false;
+        hub.AimStrength = 0;
+    }
     for (const Touch& t : touches) {
         int id = t.fingerId;
         glm::vec2 p = t.position;
