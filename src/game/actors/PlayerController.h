@@ -22,6 +22,8 @@
 class Light;
 class Node;
 class CharacterController;
+class CharacterRig;
+class CharacterMotor;
 class LaserSight;
 class DoorController;
 class HostageBrain;

@@ -47,7 +47,7 @@ void LobbyBootstrap::Awake() {
     Device::targetFrameRate = 60;
     Device::vSyncCount = 0;
     Screen::neverSleep = false;   // the screen may dim and sleep as the device's setting says
-    Time::timeScale = 1;
+    Time::SetTimeScale(1);
     AudioDirector::SetPaused(false);
     AudioDirector::SetMasterVolume(Settings::Sound() ? 1.0f : 0.0f);
 
