@@ -39,6 +39,6 @@ private:
 
     std::vector<std::unique_ptr<Texture>> textures;
     std::unique_ptr<Material> shaftMaterial;
-    bool hidden = false;       ///< the stage is not drawn while the fader covers it
-    bool wasDrawing = true;    ///< the camera was on before that
+    bool hidden = false;      ///< the stage is not drawn while the fader covers it
+    bool wasDrawing = true;   ///< the camera was on before that
 };

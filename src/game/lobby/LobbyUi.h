@@ -176,7 +176,7 @@ public:
     Image* creditsIcon = nullptr;
     int64_t shownCredits = -1;   ///< on screen; −1 until the first refresh
     int64_t creditsFrom = 0;
-    float creditsT = 1;   ///< 0..1; 1 idle
+    float creditsT = 1;          ///< 0..1; 1 idle
     int64_t creditsDrawn = -1;   ///< the number the counter's text shows
     TextLabel* toastText = nullptr;
     CanvasGroup* toastGroup = nullptr;
