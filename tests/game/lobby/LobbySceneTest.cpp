@@ -3,6 +3,8 @@
 #include "engine/core/NativeBridge.h"
 #include "engine/core/Smoothing.h"
 #include "engine/render/Light.h"
+#include "engine/ui/PointerEvents.h"
+#include "engine/ui/UiSystem.h"
 #include "game/platform/Platform.h"
 
 TEST_F(LobbyTest, WithoutAHouseTheOperatorStandsAtTheOriginFacing180) {
@@ -137,4 +139,51 @@ TEST(NativeBridgeTest, CallsGoToThePrefixedClassAndFailuresAreOneWarning) {
     EXPECT_EQ(activities, 1);
     EXPECT_EQ(released, 1);
     SceneManager::Shutdown();
+}
+
+namespace {
+/// A finger dragged across the screen from `from` by `dx` pixels, one step a frame.
+void Drag(glm::vec2 from, float dx, int steps) {
+    Input::Push(InputEvent::TouchEvent(InputEvent::Type::TouchDown, 1, from));
+    App::Frame(1.0f / 60);
+    UiSystem::ProcessPointers();
+    for (int i = 1; i <= steps; ++i) {
+        Input::Push(InputEvent::TouchEvent(InputEvent::Type::TouchMove, 1, from + glm::vec2(dx * i / steps, 0)));
+        App::Frame(1.0f / 60);
+        UiSystem::ProcessPointers();
+    }
+}
+void Lift(glm::vec2 at) {
+    Input::Push(InputEvent::TouchEvent(InputEvent::Type::TouchUp, 1, at));
+    App::Frame(1.0f / 60);
+    UiSystem::ProcessPointers();
+}
+}   // namespace
+
+TEST_F(LobbyTest, DragsOnTheFreeScreenTurnTheFigureButNotDragsOnThePanel) {
+    Screen::width = 1920, Screen::height = 1080;
+    LobbyUi& lobby = OpenLobby();
+    lobby.ShowHowTo(false);
+    OperatorDisplay& d = *lobby.display;
+    Drag({700, 500}, 200, 10);   // between the navigation and the panel
+    EXPECT_NEAR(d.spin, (200 - PointerEventData::kDragThreshold) * 0.35f, 4) << "0.35° a unit of a 1080-high screen";
+    Lift({900, 500});
+    EXPECT_EQ(d.spin, 0) << "letting go swings the figure back";
+    Drag({1500, 500}, 200, 10);   // on the operations panel
+    EXPECT_EQ(d.spin, 0);
+    Lift({1700, 500});
+    UiSystem::ResetPointers();
+}
+
+TEST_F(LobbyTest, OnA21By9ScreenTheLookPointMoves30PercentLessToTheSide) {
+    LobbyUi& lobby = OpenLobby();
+    auto side = [&](int w, int h) {
+        Screen::width = w, Screen::height = h;
+        lobby.cam->Set(LobbyShot::Home, true);
+        return lobby.cam->goalLook.x - lobby.cam->subject.x;   // R is −x for a heading of 180
+    };
+    float wide = side(2520, 1080), tall = side(1728, 1080);
+    Screen::width = 1920, Screen::height = 1080;
+    EXPECT_NEAR(tall, 0.85f, 1e-4f);
+    EXPECT_NEAR(wide / tall, 0.7f, 1e-3f);
 }
