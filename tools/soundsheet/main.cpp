@@ -139,10 +139,14 @@ void DrawRow(Image& img, int x0, int y0, const AudioClip& clip) {
         }
         Fft(buf);
         for (int y = 0; y < h; ++y) {
-            double hz = std::exp(lo + (hi - lo) * (h - 1 - y) / (h - 1));
-            double bin = hz * kFft / clip.Frequency();
-            int b0 = std::clamp(static_cast<int>(bin), 1, kFft / 2 - 1);
-            double mag = std::abs(buf[b0]) / (kFft / 4.0);
+            // The loudest bin of the band this pixel row covers, so that pure tones show.
+            auto bin = [&](double row) {
+                double hz = std::exp(lo + (hi - lo) * (h - 1 - row) / (h - 1));
+                return std::clamp(static_cast<int>(hz * kFft / clip.Frequency()), 1, kFft / 2 - 1);
+            };
+            int b0 = bin(y + 0.5), b1 = std::max(b0, bin(y - 0.5));
+            double mag = 0;
+            for (int b = b0; b <= b1; ++b) mag = std::max(mag, std::abs(buf[b]) / (kFft / 4.0));
             img.Set(sx + col, y0 + 3 + y, Heat((db(mag) + 90) / 90));
         }
     }

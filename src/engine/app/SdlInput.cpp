@@ -1,6 +1,8 @@
 #include "engine/app/SdlInput.h"
 
+#include <cmath>
 #include <map>
+#include <string>
 
 namespace {
 std::map<SDL_FingerID, int>& Fingers() {
@@ -32,6 +34,22 @@ int MouseButton(uint8_t sdlButton) {
     case SDL_BUTTON_MIDDLE: return 2;
     default: return sdlButton - 1;
     }
+}
+
+/// Both motors of the pad with SDL instance id `id`.
+bool Rumble(int id, float low, float high, int ms, std::string& error) {
+    SDL_GameController* pad = SDL_GameControllerFromInstanceID(id);
+    if (!pad) {
+        error = "the gamepad is gone";
+        return false;
+    }
+    auto motor = [](float v) { return static_cast<Uint16>(std::lround(v * 65535.0f)); };
+    if (SDL_GameControllerRumble(pad, motor(low), motor(high), static_cast<Uint32>(ms)) != 0) {
+        error = SDL_GetError();
+        if (error.empty()) error = "the gamepad cannot rumble";
+        return false;
+    }
+    return true;
 }
 
 float AxisValue(SDL_GameControllerAxis axis, int16_t raw) {
@@ -94,6 +112,7 @@ std::optional<InputEvent> SdlInput::Translate(const SDL_Event& e, int w, int h, 
         if (!pad) return std::nullopt;
         out.type = T::GamepadAdded;
         out.id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        Input::SetRumbler(Rumble);   // pads opened through SDL rumble through it
         return out;
     }
     case SDL_CONTROLLERDEVICEREMOVED:

@@ -31,6 +31,11 @@ State& S() {
     return s;
 }
 
+Input::Rumbler& TheRumbler() {
+    static Input::Rumbler rumbler;
+    return rumbler;
+}
+
 bool ValidKey(Key k) { return static_cast<int>(k) > 0 && static_cast<int>(k) < kKeyCount; }
 
 GamepadState* Pad(int id) {
@@ -198,4 +203,24 @@ int Input::GamepadCount() { return static_cast<int>(S().pads.size()); }
 const GamepadState* Input::Gamepad(int index) {
     if (index < 0 || index >= GamepadCount()) return nullptr;
     return &S().pads[index];
+}
+
+void Input::SetRumbler(Rumbler rumbler) { TheRumbler() = std::move(rumbler); }
+
+bool Input::Rumble(float low, float high, int ms, std::string& error) {
+    auto& pads = S().pads;
+    if (pads.empty()) {
+        error = "no gamepad connected";
+        return false;
+    }
+    if (!TheRumbler()) {
+        error = "no gamepad rumble on this platform";
+        return false;
+    }
+    low = std::clamp(low, 0.0f, 1.0f);
+    high = std::clamp(high, 0.0f, 1.0f);
+    ms = std::max(ms, 0);
+    for (const auto& p : pads)
+        if (p.connected && TheRumbler()(p.id, low, high, ms, error)) return true;
+    return false;
 }

@@ -9,7 +9,9 @@
 // still reads Began, then Ended on the next frame. Ids are stable while the finger is down.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <glm/vec2.hpp>
+#include <string>
 #include <vector>
 
 /// Keys by their USB HID usage (the physical key, whatever the layout).
@@ -137,6 +139,15 @@ public:
 
     static int GamepadCount();                           ///< connected pads
     static const GamepadState* Gamepad(int index = 0);   ///< null when none
+
+    // Rumble.
+    /// Drives a pad's two motors (`low` the heavy one, `high` the light one, 0..1) for `ms`
+    /// milliseconds: true when it plays, else false with the reason in `error`.
+    using Rumbler = std::function<bool(int padId, float low, float high, int ms, std::string& error)>;
+    /// The platform layer's rumble (null: no pad can rumble). It survives Reset.
+    static void SetRumbler(Rumbler rumbler);
+    /// Rumbles the first connected pad that can; false with the reason when none can.
+    static bool Rumble(float low, float high, int ms, std::string& error);
 
     // Feeding.
     static void Push(const InputEvent& e);

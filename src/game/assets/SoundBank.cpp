@@ -21,9 +21,43 @@ using namespace Synth;
 namespace {
 constexpr double kTwoPi = 6.283185307179586;
 constexpr int kRate = kDefaultRate;
+constexpr int kLoopRate = kDefaultRate / 2;   // loops hold nothing above 10 kHz
 
 // ---------------------------------------------------------------------------------------------
 // building blocks
+
+/// sin(2π·phase) for a phase in [0, 1), from a table (cheap enough for every sample of a loop).
+double TableSine(double phase) {
+    static const std::vector<float> table = [] {
+        std::vector<float> v(4097);
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = static_cast<float>(std::sin(kTwoPi * static_cast<double>(i) / 4096));
+        return v;
+    }();
+    double x = phase * 4096;
+    auto i = std::min<size_t>(static_cast<size_t>(x), 4095);
+    double f = x - static_cast<double>(i);
+    return table[i] + (table[i + 1] - table[i]) * f;
+}
+
+/// Multiplies `length` s from `start` by a rise over `attack` and the envelope's fall over
+/// the rest (the same shape as Envelope with `curve`), computed by recurrence.
+void ApplyFall(Buffer& b, float start, float length, float attack, float curve) {
+    int begin = b.FrameAt(start), end = b.FrameAt(start + length);
+    int rise = std::max(1, b.FrameAt(start + attack) - begin), fall = std::max(1, end - begin - rise);
+    double c = std::max(1e-3, static_cast<double>(curve)), top = std::exp(c) - 1;
+    double e = std::exp(c), k = std::exp(-c / fall);   // e^(c·x) with x falling from 1 to 0
+    for (int i = begin; i < end; ++i) {
+        double g;
+        if (i - begin < rise) {
+            g = static_cast<double>(i - begin) / rise;
+        } else {
+            g = (e - 1) / top;
+            e *= k;
+        }
+        for (int ch = 0; ch < b.Channels(); ++ch) b.At(i, ch) *= static_cast<float>(g);
+    }
+}
 
 /// A band of noise under an exponential fall, added into `into` at `at` s.
 struct Burst {
@@ -36,18 +70,64 @@ struct Burst {
     float curve = 5;
 };
 void AddBurst(Buffer& into, Rng& rng, const Burst& s) {
-    Buffer b(s.length);
+    Buffer b(s.length, into.Rate());
     AddNoise(b, {.color = s.color, .amplitude = 1}, rng);
     ApplyFilter(b, {.type = s.type, .frequency = s.hz, .endFrequency = s.endHz, .q = s.q});
-    ApplyEnvelope(b, {.attack = s.attack, .decay = std::max(0.001f, s.length - s.attack), .curve = s.curve});
+    ApplyFall(b, 0, b.Seconds(), s.attack, s.curve);
     Mix(into, b, s.at, s.amplitude);
 }
 
-/// A falling sine (a thump or a boom), gliding from `hz` to `endHz`.
+/// A steady tone (no glide), as AddTone but cheaper for long loops: a table sine, a
+/// band-limited saw and a plain triangle, with vibrato from a rotating phasor.
+void AddSteady(Buffer& into, const Tone& t) {
+    int begin = into.FrameAt(t.start), end = t.length < 0 ? into.Frames() : into.FrameAt(t.start + t.length);
+    const double rate = into.Rate();
+    double depth = t.vibratoCents != 0 ? std::pow(2.0, t.vibratoCents / 1200.0) - 1 : 0;
+    double lc = std::cos(kTwoPi * t.vibratoHz / rate), ls = std::sin(kTwoPi * t.vibratoHz / rate), lx = 1, ly = 0;
+    double phase = t.phase - std::floor(t.phase);
+    for (int i = begin; i < end; ++i) {
+        double dt = std::clamp(t.frequency * (1 + depth * ly) / rate, 0.0, 0.5);
+        double v = 0;
+        switch (t.wave) {
+        case Wave::Sine: v = TableSine(phase); break;
+        case Wave::Triangle: v = 1.0 - 4.0 * std::fabs(phase - 0.5); break;
+        case Wave::Saw:
+        case Wave::Square: {   // the saw's step smoothed over one sample either side (polyBLEP)
+            v = 2.0 * phase - 1.0;
+            if (phase < dt) {
+                double x = phase / dt;
+                v -= x + x - x * x - 1.0;
+            } else if (phase > 1.0 - dt) {
+                double x = (phase - 1.0) / dt;
+                v -= x * x + x + x + 1.0;
+            }
+            if (t.wave == Wave::Square) v = v > 0 ? 1 : -1;
+            break;
+        }
+        }
+        float out = static_cast<float>(t.amplitude * v);
+        for (int c = 0; c < into.Channels(); ++c) into.At(i, c) += out;
+        phase += dt;
+        phase -= std::floor(phase);
+        double nx = lx * lc - ly * ls;
+        ly = lx * ls + ly * lc;
+        lx = nx;
+    }
+}
+
+/// A falling sine (a thump or a boom), gliding evenly in pitch from `hz` to `endHz`.
 void AddThump(Buffer& into, float at, float length, float hz, float endHz, float amplitude, float curve = 5) {
-    Buffer b(length);
-    AddTone(b, {.frequency = hz, .endFrequency = endHz, .amplitude = 1});
-    ApplyEnvelope(b, {.attack = 0.0015f, .decay = length - 0.0015f, .curve = curve});
+    Buffer b(length, into.Rate());
+    int n = b.Frames();
+    double f = static_cast<double>(hz) / into.Rate();
+    double glide = n > 1 ? std::pow(static_cast<double>(endHz) / hz, 1.0 / (n - 1)) : 1.0, phase = 0;
+    for (int i = 0; i < n; ++i) {
+        b.At(i) = static_cast<float>(TableSine(phase));
+        phase += f;
+        phase -= std::floor(phase);
+        f *= glide;
+    }
+    ApplyFall(b, 0, b.Seconds(), 0.0015f, curve);
     Mix(into, b, at, amplitude);
 }
 
@@ -64,12 +144,16 @@ void AddModes(Buffer& into, Rng& rng, float at, std::initializer_list<Mode> mode
         double phase = rng.NextDouble();
         int n = std::min(into.Frames() - begin, static_cast<int>(m.decay * 7 * kRate));
         double fall = std::exp(-1.0 / (m.decay * kRate));
-        double level = m.amplitude * gain, w = kTwoPi * hz / kRate;
-        double attack = 0.0008 * kRate;
+        double w = kTwoPi * hz / kRate, attack = 0.0008 * kRate;
+        // A decaying phasor: each sample turns it by w and shrinks it by `fall`.
+        double re = std::cos(kTwoPi * phase) * m.amplitude * gain, im = std::sin(kTwoPi * phase) * m.amplitude * gain;
+        const double c = std::cos(w) * fall, s = std::sin(w) * fall;
         for (int i = 0; i < n; ++i) {
-            float v = static_cast<float>(level * std::sin(w * i + kTwoPi * phase) * std::min(1.0, i / attack));
-            for (int c = 0; c < into.Channels(); ++c) into.At(begin + i, c) += v;
-            level *= fall;
+            float v = static_cast<float>(im * std::min(1.0, i / attack));
+            for (int ch = 0; ch < into.Channels(); ++ch) into.At(begin + i, ch) += v;
+            double r = re * c - im * s;
+            im = re * s + im * c;
+            re = r;
         }
     }
 }
@@ -89,24 +173,39 @@ void AddClick(Buffer& into, Rng& rng, float at, float hz, float amplitude, float
 
 /// The loudest 20 ms of a buffer, as RMS.
 float Loudness(const Buffer& b) {
-    const int window = kRate / 50, hop = window / 4;
-    float loudest = 0;
-    for (int start = 0; start < std::max(1, b.Frames() - window + 1); start += hop) {
-        double sum = 0;
-        int end = std::min(b.Frames(), start + window);
-        for (int i = start; i < end; ++i)
-            for (int c = 0; c < b.Channels(); ++c) sum += static_cast<double>(b.At(i, c)) * b.At(i, c);
-        loudest = std::max(loudest, static_cast<float>(std::sqrt(sum / std::max(1, (end - start) * b.Channels()))));
+    const int window = kRate / 50, hop = window / 4, n = b.Frames(), ch = b.Channels();
+    std::vector<double> sums(static_cast<size_t>(n) + 1, 0.0);   // running sum of squares
+    for (int i = 0; i < n; ++i) {
+        double e = 0;
+        for (int c = 0; c < ch; ++c) e += static_cast<double>(b.At(i, c)) * b.At(i, c);
+        sums[i + 1] = sums[i] + e;
     }
-    return loudest;
+    double loudest = 0;
+    for (int start = 0; start < std::max(1, n - window + 1); start += hop) {
+        int end = std::min(n, start + window);
+        loudest = std::max(loudest, (sums[end] - sums[start]) / std::max(1, (end - start) * ch));
+    }
+    return static_cast<float>(std::sqrt(std::max(0.0, loudest)));
+}
+
+/// Rounds off peaks above `knee` so that nothing passes `ceiling` (a transient keeps its bite,
+/// the body its level).
+void SoftLimit(Buffer& b, float knee, float ceiling) {
+    float room = ceiling - knee;
+    for (float& v : b.Samples()) {
+        float a = std::fabs(v);
+        if (a > knee) v = std::copysign(knee + room * std::tanh((a - knee) / room), v);
+    }
 }
 
 /// Levels a one-shot to its family's loudness with a ceiling on its peak, and makes its ends clean.
 void Finish(Buffer& b, float loudness, float fadeOut = 0.012f, float ceiling = 0.97f) {
     ApplyFilter(b, {.type = FilterType::HighPass, .frequency = 28});
-    float level = Loudness(b);
-    if (level > 1e-9f) Gain(b, loudness / level);
-    if (b.Peak() > ceiling) Normalize(b, ceiling);
+    for (int pass = 0; pass < 2; ++pass) {   // limiting lowers the loudness a little: level again
+        float level = Loudness(b);
+        if (level > 1e-9f) Gain(b, loudness / level);
+        SoftLimit(b, 0.75f * ceiling, ceiling);
+    }
     FadeIn(b, 0.0015f);
     FadeOut(b, std::min(fadeOut, b.Seconds() * 0.3f));
 }
@@ -136,7 +235,7 @@ void Speak(Buffer& into, Rng& rng, const Syllable& s) {
     const int begin = into.FrameAt(s.at);
     Biquad formant[3];
     const float gains[3] = {1.0f, 0.55f, 0.28f};
-    double phase = 0, wobble = 0;
+    double phase = 0, wobble = 0, lastFlow = 0;
     for (int i = 0; i < n; ++i) {
         double u = static_cast<double>(i) / n;
         if (i % 64 == 0) {
@@ -153,9 +252,13 @@ void Speak(Buffer& into, Rng& rng, const Syllable& s) {
             u < 0.33 ? s.pitch + (s.peak - s.pitch) * (u / 0.33) : s.peak + (s.end - s.peak) * ((u - 0.33) / 0.67);
         phase += f * (1 + wobble) / kRate;
         phase -= std::floor(phase);
-        // A pulse that opens slowly and closes fast, like the glottis, plus breath.
-        double pulse = phase < 0.7 ? std::sin(M_PI * phase / 0.7) : 0.0;
-        pulse = pulse * pulse - 0.35;
+        // The glottis: a flow that opens slowly and snaps shut (the snap carries the harmonics),
+        // heard through the lips as its change (+6 dB an octave), plus breath.
+        double flow = phase < 0.4    ? 0.5 * (1 - std::cos(M_PI * phase / 0.4))
+                      : phase < 0.56 ? std::cos(M_PI * (phase - 0.4) / 0.32)
+                                     : 0.0;
+        double pulse = (flow - lastFlow) * 8;
+        lastFlow = flow;
         double src = pulse * (1 + s.rasp * (2 * rng.NextDouble() - 1)) + s.breath * (2 * rng.NextDouble() - 1);
         double out = 0;
         for (int k = 0; k < 3; ++k) out += gains[k] * formant[k].Process(static_cast<float>(src));
@@ -232,7 +335,7 @@ Buffer ShotTail(Rng& rng, int v, bool hostile) {
     Buffer wash(length);
     AddNoise(wash, {.color = NoiseColor::Pink, .amplitude = 1}, rng);
     ApplyFilter(wash, {.frequency = hostile ? 3000.0f : 3800.0f, .endFrequency = 350, .q = 0.6f});
-    ApplyEnvelope(wash, {.attack = 0.02f, .decay = length - 0.02f, .curve = rapid ? 6.0f : 5.0f});
+    ApplyFall(wash, 0, length, 0.02f, rapid ? 6.0f : 5.0f);
     Mix(b, wash, 0.0f, 0.9f);
     AddBurst(b, rng,
              {.length = length * 0.8f,
@@ -388,10 +491,10 @@ Buffer DoorOpen(Rng& rng, int v) {
 Buffer DoorKick(Rng& rng, int v) {
     // A boot through wood: the hit, the frame splintering, the leaf slamming into the wall.
     Buffer b(1.1f);
-    AddThump(b, 0, 0.25f, 95 + 10 * v, 42, 1.6f, 4);
-    AddBurst(b, rng, {.length = 0.12f, .hz = 2600, .endHz = 500, .amplitude = 1.3f, .curve = 6});
-    AddModes(b, rng, 0, {{190, 0.09f, 0.7f}, {410, 0.06f, 0.5f}, {870, 0.03f, 0.3f}});
-    for (int i = 0; i < 9; ++i) {
+    AddThump(b, 0, 0.16f, 95 + 10 * v, 45, 1.0f, 6);
+    AddBurst(b, rng, {.length = 0.12f, .hz = 3200, .endHz = 600, .amplitude = 1.4f, .curve = 6});
+    AddModes(b, rng, 0, {{190, 0.06f, 0.8f}, {410, 0.045f, 0.6f}, {870, 0.03f, 0.45f}, {1540, 0.02f, 0.3f}});
+    for (int i = 0; i < 14; ++i) {   // the frame splintering
         float at = 0.01f + 0.13f * static_cast<float>(rng.NextDouble());
         AddClick(b, rng, at, 1200 + 2400 * static_cast<float>(rng.NextDouble()),
                  0.6f * static_cast<float>(rng.NextDouble()), 0.01f, 2);
@@ -427,10 +530,19 @@ Buffer GlassBreak(Rng& rng, int v) {
 }
 
 Buffer BodyHit(Rng& rng, int v) {
-    // A bullet into a body: a wet slap over a dull, heavy thud.
+    // A bullet into a body: a wet slap over a dull, heavy thud, with the flesh's mid-range smack.
     Buffer b(0.26f);
-    AddThump(b, 0, 0.14f, 105 - 10 * v, 48, 1.2f, 4);
-    AddBurst(b, rng, {.length = 0.09f, .hz = 900, .endHz = 250, .amplitude = 1.0f, .curve = 5});
+    AddThump(b, 0, 0.08f, 110 - 10 * v, 55, 0.7f, 6);
+    AddBurst(b, rng, {.length = 0.1f, .hz = 1100, .endHz = 280, .q = 1.1f, .amplitude = 1.2f, .curve = 5});
+    AddBurst(b, rng,
+             {.at = 0.003f,
+              .length = 0.05f,
+              .color = NoiseColor::Pink,
+              .type = FilterType::BandPass,
+              .hz = 520,
+              .q = 1.4f,
+              .amplitude = 1.0f,
+              .curve = 5});
     AddBurst(b, rng,
              {.length = 0.03f,
               .type = FilterType::BandPass,
@@ -522,10 +634,10 @@ Buffer Step(Rng& rng, int v, SoundId floor) {
     float toe = 0.045f + 0.01f * v;
     switch (floor) {
     case SoundId::StepWood:   // a hollow board that answers, and a faint creak on some steps
-        AddThump(b, 0, 0.08f, 120 * j, 80, 0.9f);
-        AddModes(b, rng, 0, {{210 * j, 0.05f, 0.6f}, {470 * j, 0.03f, 0.35f}, {1080 * j, 0.015f, 0.15f}});
+        AddThump(b, 0, 0.07f, 120 * j, 80, 0.9f);
+        AddModes(b, rng, 0, {{210 * j, 0.028f, 0.6f}, {470 * j, 0.018f, 0.35f}, {1080 * j, 0.01f, 0.15f}});
         AddBurst(b, rng, {.length = 0.03f, .hz = 2000, .amplitude = 0.4f, .curve = 6});
-        AddModes(b, rng, toe, {{250 * j, 0.04f, 0.35f}, {520 * j, 0.025f, 0.2f}});
+        AddModes(b, rng, toe, {{250 * j, 0.022f, 0.35f}, {520 * j, 0.015f, 0.2f}});
         AddBurst(b, rng, {.at = toe, .length = 0.03f, .hz = 1600, .amplitude = 0.25f, .curve = 6});
         if (v == 2) {
             Buffer creak(0.12f);
@@ -554,7 +666,17 @@ Buffer Step(Rng& rng, int v, SoundId floor) {
                   .q = 1.1f,
                   .amplitude = 0.6f,
                   .curve = 6});
-        Reverb(b, 0.3f, 0.2f, 0.12f);
+        // the hard room answering: a short, bright wash
+        AddBurst(b, rng,
+                 {.at = 0.004f,
+                  .length = 0.09f,
+                  .color = NoiseColor::Pink,
+                  .type = FilterType::BandPass,
+                  .hz = 3000,
+                  .q = 0.6f,
+                  .amplitude = 0.12f,
+                  .attack = 0.006f,
+                  .curve = 4});
         break;
     case SoundId::StepCarpet:   // muffled, soft, a brush of fibres
         AddBurst(b, rng,
@@ -653,7 +775,7 @@ Buffer Explosion(Rng& rng, int v, bool frag) {
         }
     Drive(b, frag ? 2.4f : 3.0f);
     Reverb(b, 0.85f, 0.55f, 0.35f + 0.05f * v);
-    ApplyEnvelope(b, {.attack = 0.0005f, .decay = length, .curve = 2.5f});
+    ApplyFall(b, 0, length, 0.0005f, 2.5f);
     Finish(b, 0.45f, 0.4f);
     return b;
 }
@@ -774,10 +896,7 @@ Buffer Secure(Rng& rng, int) {
 /// A radio call: the key-up chirp, a clipped voice, and the squelch when it lets go.
 Buffer RadioCall(Rng& rng, bool house) {
     float length = house ? 1.6f : 0.95f;
-    Buffer b(length);
-    AddTone(b, {.frequency = 1450, .amplitude = 0.35f, .start = 0, .length = 0.05f});
-    AddBurst(b, rng, {.at = 0.0f, .length = 0.06f, .hz = 3000, .amplitude = 0.3f, .curve = 2});
-    // "Room clear." / "House is clear, all units."
+    // "Room clear." / "House is clear, all units.": the voice, squeezed through the radio.
     struct Word {
         float at, length, pitch, peak, end;
         Vowel from, to;
@@ -789,8 +908,9 @@ Buffer RadioCall(Rng& rng, bool house) {
                  {0.42f, 0.3f, 128, 140, 108, kE, kA},
                  {0.8f, 0.14f, 116, 122, 112, kO, kO},
                  {0.96f, 0.26f, 122, 128, 94, kU, kI}};
+    Buffer voice(length);
     for (const Word& w : words)
-        Speak(b, rng,
+        Speak(voice, rng,
               {.at = w.at,
                .length = w.length,
                .pitch = w.pitch,
@@ -802,20 +922,25 @@ Buffer RadioCall(Rng& rng, bool house) {
                .rasp = 0.15f,
                .attack = 0.012f,
                .release = 0.03f});
-    AddBurst(
-        b, rng,
-        {.length = length, .color = NoiseColor::Pink, .hz = 5000, .amplitude = 0.04f, .attack = 0.01f, .curve = 0});
+    Radio(voice, 4);
+    // The key-up chirp, a bed of hiss while the key is held, and the squelch as it lets go.
+    Buffer b(length);
     float off = words.back().at + words.back().length + 0.04f;
-    AddBurst(b, rng, {.at = off, .length = 0.12f, .hz = 6000, .amplitude = 0.5f, .attack = 0.002f, .curve = 1});
-    Radio(b, 3.2f);
+    AddSteady(b, {.frequency = 1450, .amplitude = 0.22f, .start = 0, .length = 0.05f});
+    AddBurst(b, rng,
+             {.length = off, .color = NoiseColor::Pink, .hz = 5000, .amplitude = 0.05f, .attack = 0.01f, .curve = 0});
+    AddBurst(b, rng, {.at = off, .length = 0.12f, .hz = 6000, .amplitude = 0.35f, .attack = 0.002f, .curve = 1});
+    Radio(b, 1.5f);
+    Gain(b, 0.3f);
+    Mix(b, voice);
     if (house) {
         // a short rising figure underneath: the job is done
         const float notes[3] = {523.25f, 659.25f, 783.99f};
         Buffer tune(0.9f);
         for (int i = 0; i < 3; ++i) {
             Buffer note(0.5f);
-            AddTone(note, {.wave = Wave::Triangle, .frequency = notes[i], .amplitude = 0.3f});
-            AddTone(note, {.frequency = notes[i] * 2, .amplitude = 0.08f});
+            AddSteady(note, {.wave = Wave::Triangle, .frequency = notes[i], .amplitude = 0.3f});
+            AddSteady(note, {.frequency = notes[i] * 2, .amplitude = 0.08f});
             ApplyEnvelope(note, {.attack = 0.01f, .decay = 0.45f, .curve = 3});
             Mix(tune, note, 0.12f * i);
         }
@@ -842,9 +967,9 @@ Buffer UiConfirm(Rng&, int) {
     const float notes[2] = {659.25f, 987.77f};
     for (int i = 0; i < 2; ++i) {
         Buffer note(0.36f);
-        AddTone(note, {.frequency = notes[i], .amplitude = 0.5f});
-        AddTone(note, {.wave = Wave::Triangle, .frequency = notes[i] * 2, .amplitude = 0.12f});
-        AddTone(note, {.frequency = notes[i] * 3, .amplitude = 0.05f});
+        AddSteady(note, {.frequency = notes[i], .amplitude = 0.5f});
+        AddSteady(note, {.wave = Wave::Triangle, .frequency = notes[i] * 2, .amplitude = 0.12f});
+        AddSteady(note, {.frequency = notes[i] * 3, .amplitude = 0.05f});
         ApplyEnvelope(note, {.attack = 0.004f, .decay = 0.34f, .curve = 4});
         Mix(b, note, 0.08f * i);
     }
@@ -858,7 +983,7 @@ Buffer Stinger(Rng& rng, int) {
     Buffer b(1.6f);
     const float chord[4] = {73.42f, 77.78f, 110.0f, 146.83f};   // D, E flat, A, D
     for (float hz : chord) {
-        AddTone(b, {.wave = Wave::Saw, .frequency = hz, .amplitude = 0.22f, .vibratoHz = 5, .vibratoCents = 8});
+        AddSteady(b, {.wave = Wave::Saw, .frequency = hz, .amplitude = 0.22f, .vibratoHz = 5, .vibratoCents = 8});
     }
     ApplyFilter(b, {.frequency = 2200, .endFrequency = 260, .q = 1.4f});
     ApplyEnvelope(b, {.attack = 0.006f, .decay = 1.5f, .curve = 3});
@@ -890,7 +1015,7 @@ Buffer SmokeHiss(Rng& rng, int) {
         double t = static_cast<double>(i) / kRate;
         hiss.At(i) *= static_cast<float>(0.8 + 0.2 * std::sin(kTwoPi * 7.3 * t) * std::sin(kTwoPi * 1.1 * t));
     }
-    ApplyEnvelope(hiss, {.attack = 0.15f, .decay = length, .sustain = 0.0f, .curve = 1.2f});
+    ApplyFall(hiss, 0, hiss.Seconds(), 0.15f, 1.2f);
     Mix(b, hiss, 0.05f, 0.5f);
     Finish(b, 0.18f, 0.4f);
     return b;
@@ -927,86 +1052,89 @@ Buffer Shout(Rng& rng, int v) {
 // ---------------------------------------------------------------------------------------------
 // loops
 
-/// The steady period of a pattern: rendered over two periods, the second (which holds the tails
-/// of the first) is the loop, so it joins its own start seamlessly.
-Buffer Period(const Buffer& twice) {
-    int half = twice.Frames() / 2;
-    Buffer out(static_cast<float>(half) / twice.Rate(), twice.Rate(), twice.Channels());
-    for (int i = 0; i < half; ++i)
-        for (int c = 0; c < twice.Channels(); ++c) out.At(i, c) = twice.At(half + i, c);
+/// One steady period of a pattern, cut from `from` s of a rendering that runs a cross-fade past
+/// it (the rendering starts early enough that the tails of what came before ring into the
+/// period); the cross-fade is blended into the period's start, so that it joins its own
+/// beginning without a seam.
+Buffer Period(const Buffer& rendered, float from, float period, float crossfade) {
+    int begin = rendered.FrameAt(from), frames = rendered.FrameAt(from + period + crossfade) - begin;
+    Buffer out(static_cast<float>(frames) / rendered.Rate(), rendered.Rate(), rendered.Channels());
+    for (int i = 0; i < out.Frames(); ++i)
+        for (int c = 0; c < rendered.Channels(); ++c) out.At(i, c) = rendered.At(begin + i, c);
+    MakeLoopable(out, crossfade);
     return out;
 }
 
 Buffer AmbienceLoop(Rng& rng) {
     // An empty house at night: a low room tone, the hum of the mains, air moving outside.
-    Buffer b(9.0f, kRate, 2);
+    Buffer b(9.0f, kLoopRate, 2);
     AddNoise(b, {.color = NoiseColor::Brown, .amplitude = 0.5f}, rng);
     ApplyFilter(b, {.frequency = 260});
-    Buffer air(9.0f, kRate, 2);
+    Buffer air(9.0f, kLoopRate, 2);
     AddNoise(air, {.color = NoiseColor::Pink, .amplitude = 0.12f}, rng);
     ApplyFilter(air, {.type = FilterType::BandPass, .frequency = 700, .q = 0.6f});
     for (int i = 0; i < air.Frames(); ++i) {
-        double t = static_cast<double>(i) / kRate;
+        double t = static_cast<double>(i) / kLoopRate;
         float swell = static_cast<float>(0.55 + 0.45 * std::sin(kTwoPi * t / 9.0 * 2 + 0.7));
         for (int c = 0; c < 2; ++c) air.At(i, c) *= swell;
     }
     Mix(b, air);
-    AddTone(b, {.frequency = 50, .amplitude = 0.02f});
-    AddTone(b, {.frequency = 100, .amplitude = 0.012f});
-    AddTone(b, {.frequency = 150, .amplitude = 0.006f});
-    MakeLoopable(b, 1.0f);
+    AddSteady(b, {.frequency = 50, .amplitude = 0.02f});
+    AddSteady(b, {.frequency = 100, .amplitude = 0.012f});
+    AddSteady(b, {.frequency = 150, .amplitude = 0.006f});
     ApplyFilter(b, {.type = FilterType::HighPass, .frequency = 25});
+    MakeLoopable(b, 1.0f);
     Normalize(b, 0.5f);
     return b;
 }
 
 Buffer TensionLoop(Rng& rng) {
-    // A low drone over a heartbeat pulse, 8 s (16 beats at 120 a minute).
-    const float period = 8, beat = 0.5f;
-    Buffer b(2 * period, kRate, 2);
+    // A low drone over a heartbeat pulse, 8 s (16 beats at 120 a minute), rendered from a
+    // second before the period so that the beats before it ring in.
+    const float period = 8, beat = 0.5f, fade = 0.1f, pre = 1;
+    Buffer b(pre + period + fade, kLoopRate, 2);
     for (float hz : {55.0f, 82.41f, 110.0f})
-        AddTone(b, {.wave = Wave::Saw,
-                    .frequency = hz,
-                    .amplitude = 0.12f,
-                    .vibratoHz = 1.0f / period * 2,
-                    .vibratoCents = 6});
+        AddSteady(b, {.wave = Wave::Saw,
+                      .frequency = hz,
+                      .amplitude = 0.12f,
+                      .vibratoHz = 1.0f / period * 2,
+                      .vibratoCents = 6});
     ApplyFilter(b, {.frequency = 420, .q = 1.2f});
     for (int i = 0; i < b.Frames(); ++i) {   // the drone breathes twice a period
-        double t = static_cast<double>(i) / kRate;
+        double t = static_cast<double>(i) / kLoopRate - pre;
         float g = static_cast<float>(0.7 + 0.3 * std::sin(kTwoPi * t * 2 / period));
         for (int c = 0; c < 2; ++c) b.At(i, c) *= g;
     }
-    for (int k = 0; k < static_cast<int>(2 * period / beat); ++k) {
-        float at = k * beat;
-        Buffer lub(0.3f, kRate, 2);
-        AddTone(lub, {.frequency = 62, .endFrequency = 42, .amplitude = 0.7f});
-        ApplyEnvelope(lub, {.attack = 0.004f, .decay = 0.25f, .curve = 5});
+    Buffer lub(0.3f, kLoopRate, 2), tick(0.08f, kLoopRate, 2);
+    AddThump(lub, 0, 0.3f, 62, 42, 0.7f, 5);
+    for (int k = -2; k * beat < period + fade; ++k) {
+        float at = pre + k * beat;
         Mix(b, lub, at, 1);
         Mix(b, lub, at + 0.16f, 0.55f);
-        if (k % 4 == 2) {   // a ticking high figure on the off-beats
-            Buffer tick(0.08f, kRate, 2);
+        if ((k + 16) % 4 == 2) {   // a ticking high figure on the off-beats
+            std::fill(tick.Samples().begin(), tick.Samples().end(), 0.0f);
             AddNoise(tick, {.amplitude = 0.15f}, rng);
             ApplyFilter(tick, {.type = FilterType::BandPass, .frequency = 5200, .q = 2});
-            ApplyEnvelope(tick, {.attack = 0.001f, .decay = 0.07f, .curve = 5});
-            Mix(b, tick, at + beat / 2, 1, k % 8 == 2 ? -0.5f : 0.5f);
+            ApplyFall(tick, 0, tick.Seconds(), 0.001f, 5);
+            Mix(b, tick, at + beat / 2, 1, (k + 16) % 8 == 2 ? -0.5f : 0.5f);
         }
     }
-    Buffer loop = Period(b);
-    Normalize(loop, 0.6f);
+    Buffer loop = Period(b, pre, period, fade);
+    Normalize(loop, 0.35f);   // at its full 0.55 in a fight it sits well under the gunfire
     return loop;
 }
 
 Buffer RingLoop(Rng& rng) {
     // Tinnitus: a thin, beating tone high up, with a breath of hiss. Whole cycles in 4 s.
-    Buffer b(8.0f, kRate, 2);
-    AddTone(b, {.frequency = 3600, .amplitude = 0.3f});
-    AddTone(b, {.frequency = 3602.5f, .amplitude = 0.22f});
-    AddTone(b, {.frequency = 7200, .amplitude = 0.03f});
-    Buffer hiss(8.0f, kRate, 2);
+    Buffer b(5.0f, kLoopRate, 2);
+    AddSteady(b, {.frequency = 3600, .amplitude = 0.3f});
+    AddSteady(b, {.frequency = 3602.5f, .amplitude = 0.22f});
+    AddSteady(b, {.frequency = 7200, .amplitude = 0.03f});
+    Buffer hiss(5.0f, kLoopRate, 2);
     AddNoise(hiss, {.amplitude = 0.05f}, rng);
     ApplyFilter(hiss, {.type = FilterType::BandPass, .frequency = 6000, .q = 1.5f});
     Mix(b, hiss);
-    MakeLoopable(b, 4.0f);
+    MakeLoopable(b, 1.0f);
     Normalize(b, 0.5f);
     return b;
 }
@@ -1014,49 +1142,50 @@ Buffer RingLoop(Rng& rng) {
 Buffer MusicLoop(Rng& rng) {
     // A radio left playing: a slow groove, bass, chords and a soft kit, 8 s (4 bars at 120),
     // through a small speaker. Mono: it plays from a point in the house.
-    const float period = 8, beat = 0.5f;
-    Buffer b(2 * period);
+    const float period = 8, beat = 0.5f, fade = 0.1f, origin = 3 * 4 * beat;   // rendered from bar 3 on
+    Buffer b(2 * period + fade - origin, kLoopRate);
     const float roots[4] = {110.0f, 87.31f, 130.81f, 98.0f};   // A, F, C, G
-    for (int rep = 0; rep < 2; ++rep)
-        for (int bar = 0; bar < 4; ++bar) {
-            float at = rep * period + bar * 4 * beat;
-            float root = roots[bar];
-            for (int k = 0; k < 4; ++k) {   // bass on every beat, an octave jump on the off-beat
-                Buffer note(0.45f);
-                AddTone(note, {.wave = Wave::Triangle, .frequency = root / 2 * (k % 2 ? 2 : 1), .amplitude = 0.5f});
-                ApplyEnvelope(note, {.attack = 0.005f, .decay = 0.4f, .sustain = 0.0f, .curve = 3});
-                Mix(b, note, at + k * beat, 0.8f);
-            }
-            Buffer chord(4 * beat);
-            for (float ratio : {1.0f, 1.2599f, 1.4983f})   // a major triad, voiced an octave up
-                AddTone(chord, {.wave = Wave::Saw,
-                                .frequency = root * 2 * ratio,
-                                .amplitude = 0.07f,
-                                .vibratoHz = 4.5f,
-                                .vibratoCents = 7});
-            ApplyFilter(chord, {.frequency = 1600, .q = 0.9f});
-            ApplyEnvelope(chord, {.attack = 0.06f, .decay = 1.9f, .sustain = 0.3f, .curve = 2});
-            Mix(b, chord, at, 0.9f);
-            for (int k = 0; k < 8; ++k) {
-                float t = at + k * beat / 2;
-                Buffer hat(0.05f);
-                AddNoise(hat, {.amplitude = 0.2f}, rng);
-                ApplyFilter(hat, {.type = FilterType::HighPass, .frequency = 7000});
-                ApplyEnvelope(hat, {.attack = 0.001f, .decay = 0.045f, .curve = 6});
-                Mix(b, hat, t, k % 2 ? 0.5f : 0.8f);
-                if (k % 4 == 0) AddThump(b, t, 0.2f, 110, 45, 0.9f, 4);
-                if (k % 4 == 2) {
-                    Buffer snare(0.18f);
-                    AddNoise(snare, {.amplitude = 0.5f}, rng);
-                    ApplyFilter(snare, {.type = FilterType::BandPass, .frequency = 2200, .q = 0.8f});
-                    AddTone(snare, {.frequency = 190, .amplitude = 0.3f});
-                    ApplyEnvelope(snare, {.attack = 0.001f, .decay = 0.17f, .curve = 5});
-                    Mix(b, snare, t);
-                }
+    // Bars 3 to 8: the last bar of the first period rings into the second, whose first bar
+    // is played again for the cross-fade.
+    for (int rep = 0, bar = 3; rep * 4 + bar <= 8; bar == 3 ? (++rep, bar = 0) : ++bar) {
+        float at = rep * period + bar * 4 * beat - origin;
+        float root = roots[bar];
+        for (int k = 0; k < 4; ++k) {   // bass on every beat, an octave jump on the off-beat
+            Buffer note(0.45f, kLoopRate);
+            AddSteady(note, {.wave = Wave::Triangle, .frequency = root / 2 * (k % 2 ? 2 : 1), .amplitude = 0.5f});
+            ApplyEnvelope(note, {.attack = 0.005f, .decay = 0.4f, .sustain = 0.0f, .curve = 3});
+            Mix(b, note, at + k * beat, 0.8f);
+        }
+        Buffer chord(4 * beat, kLoopRate);
+        for (float ratio : {1.0f, 1.2599f, 1.4983f})   // a major triad, voiced an octave up
+            AddSteady(chord, {.wave = Wave::Saw,
+                              .frequency = root * 2 * ratio,
+                              .amplitude = 0.07f,
+                              .vibratoHz = 4.5f,
+                              .vibratoCents = 7});
+        ApplyFilter(chord, {.frequency = 1600, .q = 0.9f});
+        ApplyEnvelope(chord, {.attack = 0.06f, .decay = 1.9f, .sustain = 0.3f, .curve = 2});
+        Mix(b, chord, at, 0.9f);
+        for (int k = 0; k < 8; ++k) {
+            float t = at + k * beat / 2;
+            Buffer hat(0.05f, kLoopRate);
+            AddNoise(hat, {.amplitude = 0.2f}, rng);
+            ApplyFilter(hat, {.type = FilterType::HighPass, .frequency = 7000});
+            ApplyEnvelope(hat, {.attack = 0.001f, .decay = 0.045f, .curve = 6});
+            Mix(b, hat, t, k % 2 ? 0.5f : 0.8f);
+            if (k % 4 == 0) AddThump(b, t, 0.2f, 110, 45, 0.9f, 4);
+            if (k % 4 == 2) {
+                Buffer snare(0.18f, kLoopRate);
+                AddNoise(snare, {.amplitude = 0.5f}, rng);
+                ApplyFilter(snare, {.type = FilterType::BandPass, .frequency = 2200, .q = 0.8f});
+                AddSteady(snare, {.frequency = 190, .amplitude = 0.3f});
+                ApplyEnvelope(snare, {.attack = 0.001f, .decay = 0.17f, .curve = 5});
+                Mix(b, snare, t);
             }
         }
-    Buffer loop = Period(b);
-    Radio(loop, 1.6f);
+    }
+    Radio(b, 1.6f);
+    Buffer loop = Period(b, period - origin, period, fade);
     Normalize(loop, 0.6f);
     return loop;
 }
@@ -1071,48 +1200,50 @@ struct Entry {
     Recipe make;
 };
 
+// The banks' volumes leave the mix headroom: a burst at arm's length over a blast, a kicked door
+// and the loops peaks under full scale.
 std::vector<Entry> Table() {
     using S = SoundId;
     auto impact = [](S s) { return [s](Rng& r, int v) { return Impact(r, v, s); }; };
     auto step = [](S s) { return [s](Rng& r, int v) { return Step(r, v, s); }; };
     return {
-        {S::ShotPlayer, 3, 1.0f, 0.03f, 60, [](Rng& r, int v) { return Gunshot(r, v, false); }},
-        {S::ShotEnemy, 3, 1.0f, 0.04f, 60, [](Rng& r, int v) { return Gunshot(r, v, true); }},
-        {S::DryFire, 2, 1.0f, 0.03f, 14, DryFire},
-        {S::MagOut, 1, 1.0f, 0.04f, 14, MagOut},
-        {S::MagIn, 1, 1.0f, 0.04f, 14, MagIn},
-        {S::BoltRack, 1, 1.0f, 0.03f, 16, BoltRack},
-        {S::Casing, 3, 1.0f, 0.08f, 12, Casing},
-        {S::DoorOpen, 2, 1.0f, 0.05f, 26, DoorOpen},
-        {S::DoorKick, 2, 1.0f, 0.05f, 40, DoorKick},
-        {S::GlassBreak, 2, 1.0f, 0.05f, 34, GlassBreak},
-        {S::BodyHit, 3, 1.0f, 0.06f, 24, BodyHit},
-        {S::ImpactPlaster, 3, 1.0f, 0.08f, 26, impact(S::ImpactPlaster)},
-        {S::ImpactWood, 3, 1.0f, 0.08f, 26, impact(S::ImpactWood)},
-        {S::ImpactTile, 3, 1.0f, 0.08f, 26, impact(S::ImpactTile)},
-        {S::ImpactMetal, 3, 1.0f, 0.06f, 30, impact(S::ImpactMetal)},
-        {S::ImpactFabric, 3, 1.0f, 0.08f, 18, impact(S::ImpactFabric)},
-        {S::StepWood, 4, 1.0f, 0.07f, 18, step(S::StepWood)},
-        {S::StepTile, 4, 1.0f, 0.07f, 18, step(S::StepTile)},
-        {S::StepCarpet, 4, 1.0f, 0.07f, 14, step(S::StepCarpet)},
-        {S::StepConcrete, 4, 1.0f, 0.07f, 18, step(S::StepConcrete)},
-        {S::StepGrass, 4, 1.0f, 0.07f, 16, step(S::StepGrass)},
-        {S::Flashbang, 2, 1.0f, 0.03f, 70, [](Rng& r, int v) { return Explosion(r, v, false); }},
-        {S::PinPull, 1, 1.0f, 0.04f, 14, PinPull},
-        {S::GrenadeBounce, 3, 1.0f, 0.06f, 20, GrenadeBounce},
-        {S::EnemyAlert, 3, 1.0f, 0.05f, 30, EnemyAlert},
-        {S::Effort, 3, 1.0f, 0.05f, 20, Effort},
-        {S::Secure, 1, 1.0f, 0.04f, 18, Secure},
-        {S::RadioClear, 1, 1.0f, 0.0f, 34, [](Rng& r, int) { return RadioCall(r, false); }},
-        {S::RadioHouseClear, 1, 1.0f, 0.0f, 34, [](Rng& r, int) { return RadioCall(r, true); }},
-        {S::UiTap, 1, 1.0f, 0.02f, 20, UiTap},
-        {S::UiConfirm, 1, 1.0f, 0.0f, 34, UiConfirm},
-        {S::Stinger, 1, 1.0f, 0.0f, 34, Stinger},
-        {S::ShotTailPlayer, 2, 1.0f, 0.03f, 60, [](Rng& r, int v) { return ShotTail(r, v, false); }},
-        {S::ShotTailEnemy, 2, 1.0f, 0.04f, 60, [](Rng& r, int v) { return ShotTail(r, v, true); }},
-        {S::FragBlast, 2, 1.0f, 0.03f, 70, [](Rng& r, int v) { return Explosion(r, v, true); }},
-        {S::SmokeHiss, 1, 1.0f, 0.03f, 30, SmokeHiss},
-        {S::Shout, 2, 1.0f, 0.03f, 30, Shout},
+        {S::ShotPlayer, 3, 0.5f, 0.03f, 60, [](Rng& r, int v) { return Gunshot(r, v, false); }},
+        {S::ShotEnemy, 3, 0.5f, 0.04f, 60, [](Rng& r, int v) { return Gunshot(r, v, true); }},
+        {S::DryFire, 2, 0.75f, 0.03f, 14, DryFire},
+        {S::MagOut, 1, 0.75f, 0.04f, 14, MagOut},
+        {S::MagIn, 1, 0.75f, 0.04f, 14, MagIn},
+        {S::BoltRack, 1, 0.75f, 0.03f, 16, BoltRack},
+        {S::Casing, 3, 0.75f, 0.08f, 12, Casing},
+        {S::DoorOpen, 2, 0.75f, 0.05f, 26, DoorOpen},
+        {S::DoorKick, 2, 0.55f, 0.05f, 40, DoorKick},
+        {S::GlassBreak, 2, 0.65f, 0.05f, 34, GlassBreak},
+        {S::BodyHit, 3, 0.75f, 0.06f, 24, BodyHit},
+        {S::ImpactPlaster, 3, 0.75f, 0.08f, 26, impact(S::ImpactPlaster)},
+        {S::ImpactWood, 3, 0.75f, 0.08f, 26, impact(S::ImpactWood)},
+        {S::ImpactTile, 3, 0.75f, 0.08f, 26, impact(S::ImpactTile)},
+        {S::ImpactMetal, 3, 0.75f, 0.06f, 30, impact(S::ImpactMetal)},
+        {S::ImpactFabric, 3, 0.75f, 0.08f, 18, impact(S::ImpactFabric)},
+        {S::StepWood, 4, 0.75f, 0.07f, 18, step(S::StepWood)},
+        {S::StepTile, 4, 0.75f, 0.07f, 18, step(S::StepTile)},
+        {S::StepCarpet, 4, 0.75f, 0.07f, 14, step(S::StepCarpet)},
+        {S::StepConcrete, 4, 0.75f, 0.07f, 18, step(S::StepConcrete)},
+        {S::StepGrass, 4, 0.75f, 0.07f, 16, step(S::StepGrass)},
+        {S::Flashbang, 2, 0.55f, 0.03f, 70, [](Rng& r, int v) { return Explosion(r, v, false); }},
+        {S::PinPull, 1, 0.75f, 0.04f, 14, PinPull},
+        {S::GrenadeBounce, 3, 0.75f, 0.06f, 20, GrenadeBounce},
+        {S::EnemyAlert, 3, 0.75f, 0.05f, 30, EnemyAlert},
+        {S::Effort, 3, 0.75f, 0.05f, 20, Effort},
+        {S::Secure, 1, 0.75f, 0.04f, 18, Secure},
+        {S::RadioClear, 1, 0.75f, 0.0f, 34, [](Rng& r, int) { return RadioCall(r, false); }},
+        {S::RadioHouseClear, 1, 0.75f, 0.0f, 34, [](Rng& r, int) { return RadioCall(r, true); }},
+        {S::UiTap, 1, 0.75f, 0.02f, 20, UiTap},
+        {S::UiConfirm, 1, 0.75f, 0.0f, 34, UiConfirm},
+        {S::Stinger, 1, 0.75f, 0.0f, 34, Stinger},
+        {S::ShotTailPlayer, 2, 0.5f, 0.03f, 60, [](Rng& r, int v) { return ShotTail(r, v, false); }},
+        {S::ShotTailEnemy, 2, 0.5f, 0.04f, 60, [](Rng& r, int v) { return ShotTail(r, v, true); }},
+        {S::FragBlast, 2, 0.55f, 0.03f, 70, [](Rng& r, int v) { return Explosion(r, v, true); }},
+        {S::SmokeHiss, 1, 0.75f, 0.03f, 30, SmokeHiss},
+        {S::Shout, 2, 0.75f, 0.03f, 30, Shout},
     };
 }
 

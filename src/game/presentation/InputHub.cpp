@@ -14,11 +14,10 @@
 
 void InputHub::Haptic(HapticKind kind) {
     if (!Settings::Haptics()) return;
-    switch (kind) {
-    case HapticKind::Light: AndroidHaptics::Play(18, 110); break;
-    case HapticKind::Heavy: AndroidHaptics::Play(60, 230); break;
-    default: AndroidHaptics::Play(14, 96); break;
-    }
+    int64_t ms = 0;
+    int32_t amplitude = 0;
+    AndroidHaptics::Pulse(kind, ms, amplitude);
+    AndroidHaptics::Play(ms, amplitude);
 }
 
 void InputHub::Update() {

@@ -222,3 +222,48 @@ TEST_F(InputFrames, OutOfRangeKeysAreIgnored) {
     EXPECT_FALSE(Input::AnyKeyDown());
     EXPECT_FALSE(Input::GetKey(static_cast<Key>(kKeyCount + 5)));
 }
+
+TEST(InputRumble, RumblesTheFirstPadThatCanWithClampedStrengths) {
+    Input::Reset();
+    std::string error;
+    Input::SetRumbler(nullptr);
+    EXPECT_FALSE(Input::Rumble(0.5f, 0.5f, 20, error));
+    EXPECT_EQ(error, "no gamepad connected");
+    for (int id : {3, 4}) {
+        InputEvent e;
+        e.type = InputEvent::Type::GamepadAdded;
+        e.id = id;
+        Input::Push(e);
+    }
+    Input::BeginFrame();
+    EXPECT_FALSE(Input::Rumble(0.5f, 0.5f, 20, error));
+    EXPECT_EQ(error, "no gamepad rumble on this platform");
+
+    struct Call {
+        int pad;
+        float low, high;
+        int ms;
+    };
+    std::vector<Call> calls;
+    Input::SetRumbler([&](int pad, float low, float high, int ms, std::string& why) {
+        calls.push_back({pad, low, high, ms});
+        if (pad == 3) why = "pad 3 has no motors";
+        return pad != 3;
+    });
+    Input::Reset();   // the rumbler belongs to the platform layer and stays
+    for (int id : {3, 4}) {
+        InputEvent e;
+        e.type = InputEvent::Type::GamepadAdded;
+        e.id = id;
+        Input::Push(e);
+    }
+    Input::BeginFrame();
+    EXPECT_TRUE(Input::Rumble(1.5f, -1, -5, error));
+    ASSERT_EQ(calls.size(), 2u) << "pad 3 refused, pad 4 rumbled";
+    EXPECT_EQ(calls[1].pad, 4);
+    EXPECT_EQ(calls[1].low, 1);
+    EXPECT_EQ(calls[1].high, 0);
+    EXPECT_EQ(calls[1].ms, 0);
+    Input::SetRumbler(nullptr);
+    Input::Reset();
+}

@@ -24,6 +24,7 @@
 #include "game/presentation/Hud.h"
 #include "game/progression/Loc.h"
 #include "game/progression/Profile.h"
+#include "support/AndroidSide.h"
 #include "support/TestSupport.h"
 
 /// The mission scene's camera and bootstrap, wired the way a scene is authored: the bootstrap's
@@ -51,17 +52,13 @@ protected:
         CommandLine::Set(std::vector<std::string>{"quellbrook"});
         GameFlow::quickRestart = false;
         SceneFlow::FromLobby = false;
-        AndroidHaptics::ResetFailure();
-        AndroidHaptics::vibrate = [this](int64_t ms, int32_t amplitude, std::string&) {
-            pulses.emplace_back(static_cast<int>(ms), amplitude);
-            return true;
-        };
+        AndroidHaptics::Install(&android);
         map = fixture::BuildHouse(scene);
     }
     ~MissionFixture() override {
         scene.Clear();
         Game::Reset();
-        AndroidHaptics::vibrate = nullptr;
+        AndroidHaptics::Install(nullptr);
         Round::ClearCurrent();
         Profile::Forget();
         unsetenv("QB_DATA_DIR");
@@ -104,5 +101,6 @@ protected:
 
     TempDir data;
     MapRuntime* map = nullptr;
-    std::vector<std::pair<int, int>> pulses;   ///< (ms, amplitude) the device was asked for
+    AndroidSide android;                                         ///< the phone the haptics vibrate
+    std::vector<std::pair<int, int>>& pulses = android.pulses;   ///< (ms, amplitude) the device was asked for
 };

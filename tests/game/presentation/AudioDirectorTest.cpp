@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/audio/AudioTestSupport.h"
+#include "engine/core/Random.h"
 #include "engine/scene/Time.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/actors/EnemyBrain.h"
@@ -449,5 +450,31 @@ TEST_F(AudioDirectorTest, MusicPlaysFromTheHousesPointsAndIsMuffledBehindWalls) 
     EXPECT_NEAR(director->music[0].lpf->cutoffFrequency, 16000, 50);
     EXPECT_NEAR(director->music[1].lpf->cutoffFrequency, 650, 50);
     EXPECT_FLOAT_EQ(director->music[0].src->pitch, 1);
+}
+}   // namespace
+
+namespace {
+TEST_F(AudioDirectorTest, TheGamesOwnSoundsMixWithoutClipping) {
+    SoundBanks::Fill(assets);
+    MakeDirector();
+    Rng::Shared().Seed(20);   // the clips and pitches picked
+    // A burst of the operator's rifle at arm's length answered by two hostiles, a kicked door
+    // and a grenade, over the ambience and a full tension loop.
+    director->tension->volume = 0.55f;
+    for (int i = 0; i < 10; ++i) {
+        director->PlayShot(true, {0, 0, 1}, 1, 1, 1, false);
+        if (i % 3 == 0) director->PlayShot(false, {6, 0, 8}, 2, 1, 1, false);
+        if (i == 4) director->Play(SoundId::DoorKick, {-3, 0, 4}, 1);
+        if (i == 7) director->Play(SoundId::FragBlast, {5, 0, 5}, 1);
+        Run(0.1f);
+    }
+    Run(1.5f);
+    float peak = 0;
+    size_t at = 0;
+    for (size_t i = 0; i < mixed.size(); ++i)
+        if (std::fabs(mixed[i]) > peak) peak = std::fabs(mixed[i]), at = i;
+    RecordProperty("peak", std::to_string(peak));
+    EXPECT_GT(peak, 0.5f) << "loud";
+    EXPECT_LT(peak, 1.0f) << "but inside full scale, at " << at / 2.0 / kRate << " s";
 }
 }   // namespace

@@ -1,0 +1,68 @@
+# label: audio
+# The sandbox's "sounds" scene plays every clip of the game's sound banks once and then each
+# loop, and quits by itself: its WAV (left in the build tree for listening) lasts the whole
+# tour, and each clip it names in the log is heard at the moment it starts.
+
+include(${SOURCE_DIR}/tests/support/WavCheck.cmake)
+
+# The loudest sample of either channel (absolute, 0..32768) in COUNT frames from FRAME on.
+function(peak path frame count)
+  math(EXPR offset "44 + ${frame} * 4")
+  math(EXPR bytes "${count} * 4")
+  file(READ ${path} hex OFFSET ${offset} LIMIT ${bytes} HEX)
+  set(loudest 0)
+  math(EXPR last "${count} * 2 - 1")
+  foreach(i RANGE 0 ${last})
+    math(EXPR at "${i} * 4")
+    math(EXPR hiAt "${at} + 2")
+    string(SUBSTRING "${hex}" ${at} 2 lo)
+    string(SUBSTRING "${hex}" ${hiAt} 2 hi)
+    math(EXPR v "0x${hi}${lo}")
+    if(v GREATER 32767)
+      math(EXPR v "65536 - ${v}")
+    endif()
+    if(v GREATER loudest)
+      set(loudest ${v})
+    endif()
+  endforeach()
+  set(PEAK ${loudest} PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+set(wav ${WORK_DIR}/sounds.wav)
+execute_process(COMMAND ${SANDBOX} --headless --no-gpu --scene sounds --fixed-dt 0.0166667 --audio-out ${wav}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 600)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "sandbox failed (${rc}):\n${out}\n${err}")
+endif()
+if(err MATCHES "warning|error")
+  message(FATAL_ERROR "the sounds scene complained:\n${err}")
+endif()
+check_wav(${wav})
+set(log "${out}\n${err}")
+string(REGEX MATCHALL "\\[Sounds\\] [0-9.]+ s: [A-Za-z.0-9]+" started "${log}")
+list(LENGTH started count)
+if(count LESS 41)
+  message(FATAL_ERROR "the tour named ${count} clips, not every clip and loop:\n${log}")
+endif()
+string(REGEX MATCH "\\[Sounds\\] ([0-9.]+) s: end" end "${log}")
+math(EXPR seconds "${FRAMES} / 48000")
+if(NOT end OR seconds LESS 60)
+  message(FATAL_ERROR "the tour did not end by itself, or is too short (${seconds} s)")
+endif()
+
+# A few clips of different families and a moment through the director, each heard within
+# 60 ms of its start.
+foreach(name ShotPlayer.0 StepCarpet.0 UiTap.0 Shout.1 loop.music "director: a rapid burst")
+  string(REGEX MATCH "\\[Sounds\\] ([0-9.]+) s: ${name}" line "${log}")
+  if(NOT line)
+    message(FATAL_ERROR "${name} was never played")
+  endif()
+  string(REPLACE "." "" hundredths ${CMAKE_MATCH_1})
+  math(EXPR frame "${hundredths} * 480")
+  peak(${wav} ${frame} 2880)
+  if(PEAK LESS 1500)
+    message(FATAL_ERROR "${name} is near silent where it starts (${CMAKE_MATCH_1} s): peak ${PEAK}")
+  endif()
+endforeach()
