@@ -18,8 +18,10 @@
 #include "engine/core/CommandLine.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/SystemTimes.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/FrameStep.h"
 #include "engine/scene/Resources.h"
@@ -290,6 +292,7 @@ public:
         }
     }
     void FeedInput() override {
+        InputScript::Played().Feed(Time::unscaledTime, Screen::height);
         for (auto& m : A().modules) m->FeedInput();
     }
     void BeginFrame() override {
@@ -340,6 +343,8 @@ int App::Run(int argc, const char* const* argv, AppConfig config) {
     SystemTimes::Enable(a.options.stats);
     Time::Reset();
     Device::ClearQuit();
+    if (a.options.seeded) Rng::Shared().Seed(a.options.seed);
+    if (!a.options.inputScript.empty()) InputScript::Played().Load(a.options.inputScript);
 
     if (a.options.headless) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");

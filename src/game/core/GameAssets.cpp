@@ -2,9 +2,12 @@
 
 #include <memory>
 
+#include "engine/render/Shader.h"
 #include "engine/scene/Resources.h"
 #include "game/assets/CharacterAssets.h"
+#include "game/assets/PostLook.h"
 #include "game/assets/SoundBank.h"
+#include "game/assets/SpriteArt.h"
 #include "game/progression/Loc.h"
 
 namespace {
@@ -32,6 +35,10 @@ void RegisterOnce() {
         record->fontThai = fonts.thai;
         CharacterAssets::Build(*record);   // figures and guns
         SoundBanks::Fill(*record);
+        SpriteArt::Fill(*record);   // the sprites, drawn into the runtime atlas
+        record->postProfile = PostLook::Profile();
+        record->visionFan = Shader::Find("visionFan");
+        record->visionBlend = Shader::Find("visionBlend");
         for (auto& build : Builders()) build(*record);
         return record;
     });

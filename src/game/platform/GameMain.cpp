@@ -1,5 +1,6 @@
 #include "game/platform/GameMain.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "engine/core/CommandLine.h"
@@ -10,8 +11,11 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Time.h"
 #include "game/core/GameBootstrap.h"
+#include "game/core/MissionStats.h"
+#include "game/core/Round.h"
 #include "game/core/SceneFlow.h"
 #include "game/core/SystemLabels.h"
+#include "game/core/Trace.h"
 #include "game/presentation/DebugViews.h"
 #include "game/world/HouseBehaviours.h"
 #include "game/world/HouseLoader.h"
@@ -39,6 +43,31 @@ public:
 };
 }   // namespace
 
+namespace {
+/// --round-seed and --trace, and the mission object of --stats.
+void StartReplaySwitches() {
+    if (CommandLine::Has("--round-seed")) {
+        auto v = CommandLine::After("--round-seed");
+        int32_t seed = 0;
+        auto [p, ec] = v ? std::from_chars(v->data(), v->data() + v->size(), seed) : std::from_chars_result{};
+        if (v && ec == std::errc() && p == v->data() + v->size()) {
+            Round::seedForced = true;
+            Round::forcedSeed = seed;
+        } else {
+            QB_WARN("Round", "--round-seed wants a whole number, not \"{}\"; rounds draw their seeds", v.value_or(""));
+        }
+    }
+    if (CommandLine::Has("--trace")) {
+        auto v = CommandLine::After("--trace");
+        if (v && v->rfind("--", 0) != 0)
+            Trace::Open(*v);
+        else
+            QB_WARN("Trace", "--trace needs a file; tracing off");
+    }
+    App::AddModule(std::make_unique<MissionStats>());
+}
+}   // namespace
+
 const char* GameMain::LaunchSwitchHelp() {
     return R"(launch switches:
   -qbclean            no mission card during deployment
@@ -56,6 +85,10 @@ developer views:
   --debug LIST        draw developer overlays, comma-separated: walk (the walk grid and
                       blocked cells), sight (sight segments, doors as they stand), rooms (room
                       ids, states and clearing samples); F3 shows or hides them in a window
+
+replays:
+  --round-seed N      every round rolled takes the seed N
+  --trace FILE        write the mission's events to FILE, one JSON object a line
 )";
 }
 
@@ -68,7 +101,8 @@ AppConfig GameMain::Config() {
     config.contentSearch = {"content", "../share/quellbrook/content"};
     config.defaultScene = "Start";
     config.helpExtra = LaunchSwitchHelp();
-    config.flags = {"--overview", "--deploy", "--debug"};
+    config.flags = {"--overview", "--deploy", "--round-seed", "--trace", "--debug"};
+    config.onShutdown = [] { Trace::Close(); };
     config.onStart = [] {
         SystemLabels::Register();
         DebugViews::Install();
@@ -78,6 +112,7 @@ AppConfig GameMain::Config() {
             return true;
         });
         HouseLoader::Register();
+        StartReplaySwitches();
         if (CommandLine::Has("--deploy")) SceneFlow::FromLobby = true;
         // Without a bootstrap the loader shows the house from above under flat light.
         if (CommandLine::Has("--overview")) return;
