@@ -5,6 +5,7 @@
 #include "engine/render/Shader.h"
 #include "engine/scene/Resources.h"
 #include "game/assets/CharacterAssets.h"
+#include "game/assets/LaserArt.h"
 #include "game/assets/PostLook.h"
 #include "game/assets/SoundBank.h"
 #include "game/assets/SpriteArt.h"
@@ -35,6 +36,7 @@ void RegisterOnce() {
         record->fontThai = fonts.thai;
         SpriteArt::Fill(*record);   // the sprites, drawn into the runtime atlas
         record->postProfile = PostLook::Profile();
+        LaserArt::Fill(*record);   // the beam, its dot and the quad it is drawn on
         record->visionFan = Shader::Find("visionFan");
         record->visionBlend = Shader::Find("visionBlend");
         CharacterAssets::Build(*record);   // figures and guns

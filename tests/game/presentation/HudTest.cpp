@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/MissionFixture.h"
+#include "game/core/MissionStats.h"
 #include "game/core/Settings.h"
 #include "game/presentation/CameraRig.h"
 #include "game/presentation/PlanGraphic.h"
@@ -391,6 +392,12 @@ TEST_F(HudMission, ClearedDebriefRatesSettlesAwardsAndSaves) {
     StepFor(1.2f);
     EXPECT_EQ(hud().rewardValue->Text(), "+" + Hud::N(2L * r.total));
     EXPECT_NE(hud().rewardLines->Text().find("FIRST CLEAR  300"), std::string::npos);
+    // --stats reports what was paid
+    const MissionStats::Snapshot& stats = MissionStats::Last();
+    EXPECT_EQ(stats.rating, 3);
+    EXPECT_EQ(stats.credits, 2L * r.total + r.rankBonus);
+    EXPECT_EQ(stats.experience, r.total);
+    EXPECT_EQ(stats.result, "Cleared");
     const MissionRecord* rec = Profile::Record("fixture", 1, false);
     ASSERT_NE(rec, nullptr);
     EXPECT_EQ(rec->bestRating, 3);
@@ -429,4 +436,29 @@ TEST_F(HudMission, SevenBadgesShowSixCellsAndMore) {
     Step();
     EXPECT_EQ(row.ChildCount(), 0u);
     EXPECT_FALSE(hud().badgeHead->GetNode().ActiveSelf());
+}
+
+TEST_F(HudMission, HostageClockBeatsInSizeAsWellAsColourInItsLastTwentySeconds) {
+    Settings::SetDifficulty(2);
+    UseRound(Situation::HostageClock);
+    Play();
+    flow().OnShotsFired();
+    Step();
+    ASSERT_GT(flow().HostageClock(), 20);
+    EXPECT_EQ(hud().roundText->Text().rfind("HOSTAGE ", 0), 0u);
+    EXPECT_EQ(hud().roundText->color, Ui::Danger);
+    EXPECT_EQ(hud().roundText->GetNode().LocalScale().x, 1);
+    StepFor(flow().HostageClock() - 19, 0.25f);
+    ASSERT_LT(flow().HostageClock(), 20);
+    float lo = 2, hi = 0;
+    bool sawInk = false, sawDanger = false;
+    for (int i = 0; i < 30; ++i) {
+        Step(0.05f);
+        float s = hud().roundText->GetNode().LocalScale().x;
+        lo = std::min(lo, s), hi = std::max(hi, s);
+        sawInk |= hud().roundText->color == Ui::Ink;
+        sawDanger |= hud().roundText->color == Ui::Danger;
+    }
+    EXPECT_TRUE(sawInk && sawDanger);
+    EXPECT_GT(hi - lo, 0.1f);
 }

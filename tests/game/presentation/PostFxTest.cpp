@@ -124,3 +124,25 @@ TEST_F(PostFixture, LaserShowsItsDotOnlyWithinTwentySixUnits) {
     EXPECT_TRUE(laser->dot->ActiveSelf());
     EXPECT_NEAR(laser->dot->Position().z, 20 - 0.1f - 0.04f, 1e-3f);   // off the face, back along the ray
 }
+
+TEST_F(PostFixture, LaserGoesDarkWhileTheOperatorIsDown) {
+    auto* op = scene.CreateNode("Operator")->AddComponent<PlayerController>();
+    Game::Player = op;
+    auto* laser = scene.CreateNode("Laser")->AddComponent<LaserSight>();
+    laser->Init(nullptr);
+    Node* wall = scene.CreateNode("Wall");
+    wall->SetLayer(Layers::Level);
+    wall->AddComponent<BoxCollider>(glm::vec3(10, 10, 0.2f));
+    wall->SetLocalPosition({0, 1, 5});
+    Step();
+    EXPECT_TRUE(laser->line->Enabled());
+    EXPECT_TRUE(laser->dot->ActiveSelf());
+    op->Downed = true;
+    Step();
+    EXPECT_FALSE(laser->line->Enabled());
+    EXPECT_FALSE(laser->dot->ActiveSelf());
+    op->Downed = false;
+    Step();
+    EXPECT_TRUE(laser->line->Enabled());
+    EXPECT_TRUE(laser->dot->ActiveSelf());
+}
