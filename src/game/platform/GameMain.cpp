@@ -82,6 +82,7 @@ developer views:
 replays:
   --round-seed N      every round rolled takes the seed N
   --trace FILE        write the mission's events to FILE, one JSON object a line
+  --autoplay          a bot plays the mission through the same inputs a player has
 )";
 }
 
@@ -91,7 +92,7 @@ AppConfig GameMain::Config() {
     config.title = "Quellbrook";
     config.defaultScene = "Start";
     config.helpExtra = LaunchSwitchHelp();
-    config.flags = {"--overview", "--deploy", "--round-seed", "--trace"};
+    config.flags = {"--overview", "--deploy", "--round-seed", "--trace", "--autoplay"};
     config.onShutdown = [] { Trace::Close(); };
     config.onStart = [] {
         SceneManager::AddLoader([](const std::string& name, SceneBuild& build) {
