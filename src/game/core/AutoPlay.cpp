@@ -136,6 +136,12 @@ bool AutoPlay::HostageNearLine(glm::vec3 from, glm::vec3 to) const {
     return false;
 }
 
+bool AutoPlay::NoHostageNear(glm::vec3 p, float reach) const {
+    for (const HostageBrain* h : Game::Hostages)
+        if (h && h->Alive() && FlatDistance(h->Position(), p) < reach) return false;
+    return true;
+}
+
 void AutoPlay::AimAt(InputHub& in, glm::vec3 from, glm::vec3 to) {
     in.AimActive = true;
     in.Aim = StickFor(FlatUnit(to - from));
@@ -157,7 +163,65 @@ bool AutoPlay::Fight(PlayerController& op, InputHub& in, float dt) {
             target = e;
         }
     }
+    // away from the flashbang just thrown until it has gone off
+    if (bangT > 0) {
+        bangT -= dt;
+        AimAt(in, me, me - flashAt + me);
+        in.Move = glm::vec2(0);
+        return true;
+    }
+    // hit by someone out of view: turn to where the damage arc points
+    if (op.Health < lastHealth) incomingT = 1.6f;
+    lastHealth = op.Health;
+    if (!target && incomingT > 0) {
+        incomingT -= dt;
+        const EnemyBrain* shooter = nullptr;
+        float nearest = 1e9f;
+        for (const EnemyBrain* e : Game::Enemies) {
+            if (!e || !e->Threat() || !e->Engaged()) continue;
+            if (Game::Vision && !Game::Vision->LineOfSight(Plan(me), Plan(e->Position()))) continue;
+            float d = FlatDistance(e->Position(), me);
+            if (d < nearest) {
+                nearest = d;
+                shooter = e;
+            }
+        }
+        if (shooter) {
+            AimAt(in, me, shooter->Position());
+            in.Move = glm::vec2(0);
+            return true;
+        }
+    }
     if (!target) return false;
+    incomingT = 0;
+    // several of them together a few metres off: a flashbang among them first
+    if (op.Left(ThrowKind::Flash) > 0 && op.throwT < 0 && now - lastFlash > 6) {
+        glm::vec3 sum{0};
+        int n = 0;
+        for (const EnemyBrain* e : Game::Enemies) {
+            if (!e || !e->Threat() || !e->SeenByPlayer || e->Stunned()) continue;
+            float d = FlatDistance(e->Position(), me);
+            if (d < 4 || d > 9) continue;
+            sum += e->Position();
+            ++n;
+        }
+        glm::vec3 centre = n > 0 ? sum / static_cast<float>(n) : me;
+        if (n >= 2 && !HostageNearLine(me, centre) && NoHostageNear(centre, 3.5f)) {
+            if (op.Selected != ThrowKind::Flash) {
+                in.SelectThrow = static_cast<int>(ThrowKind::Flash);
+            } else {
+                float d = FlatDistance(centre, me);
+                in.ThrowPressed = in.ThrowAimed = true;
+                in.ThrowAim = StickFor(FlatUnit(centre - me));
+                in.ThrowPower = std::clamp((d / 1.05f - 3.2f) / 9.3f, 0.0f, 1.0f);
+                lastFlash = now;
+                flashAt = centre;
+                bangT = 1.9f;
+            }
+            in.Move = glm::vec2(0);
+            return true;
+        }
+    }
     glm::vec3 at = target->Position() + Up * 1.1f;
     float d = FlatDistance(at, me);
     int shouts = static_cast<int>(std::count(shoutedAt.begin(), shoutedAt.end(), target));

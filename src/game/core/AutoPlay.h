@@ -64,6 +64,7 @@ private:
     void AimAt(InputHub& in, glm::vec3 from, glm::vec3 to);
     DoorController* DoorAhead(PlayerController& op) const;
     bool HostageNearLine(glm::vec3 from, glm::vec3 to) const;
+    bool NoHostageNear(glm::vec3 p, float reach) const;
 
     Rng rng{0x5107};
     bool seeded = false;
@@ -87,6 +88,11 @@ private:
     // fighting
     float holdFireUntil = -1;
     float lastShout = -10;
+    float lastHealth = 1e9f;
+    float incomingT = 0;
+    float lastFlash = -10;
+    float bangT = 0;   ///< s left of looking away from a flashbang thrown
+    glm::vec3 flashAt{0};   ///< s left of turning towards fire from out of view
     int visitIndex = 0;
     float scanT = -1;   ///< s left of looking round where it arrived
     bool haveGoal = false;
