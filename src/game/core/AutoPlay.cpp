@@ -17,6 +17,7 @@
 #include "game/core/GameFlow.h"
 #include "game/core/Layers.h"
 #include "game/core/Round.h"
+#include "game/core/Trace.h"
 #include "game/presentation/CameraRig.h"
 #include "game/presentation/InputHub.h"
 #include "game/world/DoorController.h"
@@ -136,6 +137,19 @@ bool AutoPlay::HostageNearLine(glm::vec3 from, glm::vec3 to) const {
     return false;
 }
 
+bool AutoPlay::LineOpen(glm::vec3 me, glm::vec3 at, const EnemyBrain* target) const {
+    // what the shot would strike first, from the height it leaves at
+    glm::vec3 eye = me + Up * 1.25f;
+    glm::vec3 ray = at - eye;
+    float len = glm::length(ray);
+    if (len < 0.1f) return true;
+    RaycastHit hit;
+    if (!PhysicsWorld::Of(GetScene()).Raycast(eye, ray / len, hit, len + 0.5f, Layers::OperatorShotMask,
+                                              QueryTriggers::Ignore))
+        return true;
+    return hit.node && hit.node->GetComponentInParent<EnemyBrain>() == target;
+}
+
 bool AutoPlay::NoHostageNear(glm::vec3 p, float reach) const {
     for (const HostageBrain* h : Game::Hostages)
         if (h && h->Alive() && FlatDistance(h->Position(), p) < reach) return false;
@@ -187,9 +201,14 @@ bool AutoPlay::Fight(PlayerController& op, InputHub& in, float dt) {
             }
         }
         if (shooter) {
-            AimAt(in, me, shooter->Position());
-            in.Move = glm::vec2(0);
-            return true;
+            // return fire along the arc when the line is open; otherwise keep moving
+            glm::vec3 at = shooter->Position() + Up * 1.1f;
+            AimAt(in, me, at);
+            if (LineOpen(me, at, shooter)) {
+                in.Move = glm::vec2(0);
+                if (AngleBetween(op.AimDir(), FlatUnit(at - me)) < 3 && !HostageNearLine(me, at)) in.Fire = true;
+                return true;
+            }
         }
     }
     if (!target) return false;
@@ -243,12 +262,7 @@ bool AutoPlay::Fight(PlayerController& op, InputHub& in, float dt) {
     }
     AimAt(in, me, at);
     // a wall corner between the muzzle and him: step out until the line is clear
-    glm::vec3 eye = me + Up * 1.25f;
-    glm::vec3 ray = at - eye;
-    float len = glm::length(ray);
-    RaycastHit hit;
-    bool blocked = len > 0.1f && PhysicsWorld::Of(GetScene()).Raycast(eye, ray / len, hit, len - 0.3f,
-                                                                       Layers::WorldProbeMask, QueryTriggers::Ignore);
+    bool blocked = !LineOpen(me, at, target);
     if (blocked) {
         Walk(op, in, target->Position(), dt);
         AimAt(in, me, at);
@@ -532,6 +546,8 @@ void AutoPlay::Walk(PlayerController& op, InputHub& in, glm::vec3 target, float 
 
 void AutoPlay::Think(PlayerController& op, InputHub& in, float dt) {
     Look(op);
+    if (Time::frameCount % 120 == 0)
+        Trace::Event("botdbg").Add("door", door != nullptr).Add("step", static_cast<int>(step)).Add("nearH", op.NearHostage != nullptr).Add("nearS", op.NearSuspect != nullptr).Add("scan", scanT).Add("peek", op.Peeking()).Add("dis", op.Disarming()).Add("seen", static_cast<int>(lastSeenHostiles.size())).Add("hs", static_cast<int>(hostagesSeen.size()));
     glm::vec3 me = op.Position();
     // running actions are left to finish
     if (op.Peeking() || op.Disarming()) {
@@ -556,8 +572,11 @@ void AutoPlay::Think(PlayerController& op, InputHub& in, float dt) {
         AimAt(in, me, me + FromYaw(sweepYaw));
         return;
     }
+    glm::vec3 was = goal;
     goal = PickGoal(op, haveGoal);
     if (!haveGoal) return;
+    if (FlatDistance(was, goal) > 0.3f)
+        Trace::Event("bot").Add("goal", goal).Add("room", goalRoom).Add("at", me);
     if (FlatDistance(goal, me) < 0.6f) {
         if (goalRoom > 0) {
             visited.push_back(goal);
@@ -570,6 +589,8 @@ void AutoPlay::Think(PlayerController& op, InputHub& in, float dt) {
     if (DoorController* d = DoorAhead(op)) {
         if (std::find(doorsTried.begin(), doorsTried.end(), d) != doorsTried.end()) return;
         door = d;
+        Trace::Event("bot").Add("door", static_cast<int>(std::find(Game::Map->doors.begin(), Game::Map->doors.end(), d) -
+                                                         Game::Map->doors.begin()));
         step = DoorStep::None;
         stepT = 0;
         peekHostiles = 0;

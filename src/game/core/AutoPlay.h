@@ -65,6 +65,8 @@ private:
     DoorController* DoorAhead(PlayerController& op) const;
     bool HostageNearLine(glm::vec3 from, glm::vec3 to) const;
     bool NoHostageNear(glm::vec3 p, float reach) const;
+    /// Nothing but `target` stands in the way of a shot from `me` at `at`.
+    bool LineOpen(glm::vec3 me, glm::vec3 at, const EnemyBrain* target) const;
 
     Rng rng{0x5107};
     bool seeded = false;
