@@ -510,7 +510,35 @@ void AutoPlay::Walk(PlayerController& op, InputHub& in, glm::vec3 target, float 
     if (FlatDistance(target, pathGoal) > 0.5f || repathIn <= 0 || pathIndex >= path.size()) {
         pathGoal = target;
         repathIn = 1.0f;
-        if (!NavGrid::FindPath(*Game::Map, me, target, path)) path = {me, target};
+        if (!NavGrid::FindPath(*Game::Map, me, target, path)) {
+            // no way across the floor: make for the near side of a door into the goal's room
+            const MapRuntime& map = *Game::Map;
+            int room = map.RoomAt(target);
+            glm::vec3 best = target;
+            float bestD = 1e9f;
+            for (const DoorController* d : map.doors) {
+                if (!d) continue;
+                glm::vec3 w = d->Doorway(), n = FlatUnit(d->ClosedRight());
+                glm::vec3 a = w + n * 0.6f, b = w - n * 0.6f;
+                glm::vec3 near;
+                if (map.RoomAt(a) == room)
+                    near = b;
+                else if (map.RoomAt(b) == room)
+                    near = a;
+                else
+                    continue;
+                std::vector<glm::vec3> probe;
+                if (!NavGrid::FindPath(map, me, near, probe)) continue;
+                float dist = FlatDistance(near, me);
+                if (dist < bestD) {
+                    bestD = dist;
+                    best = near;
+                    path = probe;
+                }
+            }
+            if (bestD > 1e8f) path = {me, best};
+            path.push_back(target);
+        }
         pathIndex = path.size() > 1 ? 1 : 0;
     }
     while (pathIndex + 1 < path.size() && FlatDistance(path[pathIndex], me) < 0.4f) ++pathIndex;
@@ -525,9 +553,13 @@ void AutoPlay::Walk(PlayerController& op, InputHub& in, glm::vec3 target, float 
     stuckT += dt;
     if (stuckT > 1.5f) {
         if (FlatDistance(stuckFrom, me) < 0.3f && left > 0.8f) {
-            float a = rng.Range(0.0f, 6.2832f);
-            jitterDir = {std::sin(a), 0, std::cos(a)};
-            jitterT = 0.6f;
+            // round the obstacle: a step back and to one side, the side changing each time
+            glm::vec3 ahead = FlatUnit(next - me);
+            glm::vec3 side{ahead.z, 0, -ahead.x};
+            stuckSide = -stuckSide;
+            float back = rng.Range(0.2f, 0.8f);
+            jitterDir = FlatUnit(side * stuckSide - ahead * back);
+            jitterT = rng.Range(0.6f, 1.4f);
             repathIn = 0;
             if (op.NearDoor && op.NearDoor->IsClosed()) in.UsePressed = true;
         }
@@ -546,8 +578,6 @@ void AutoPlay::Walk(PlayerController& op, InputHub& in, glm::vec3 target, float 
 
 void AutoPlay::Think(PlayerController& op, InputHub& in, float dt) {
     Look(op);
-    if (Time::frameCount % 120 == 0)
-        Trace::Event("botdbg").Add("door", door != nullptr).Add("step", static_cast<int>(step)).Add("nearH", op.NearHostage != nullptr).Add("nearS", op.NearSuspect != nullptr).Add("scan", scanT).Add("peek", op.Peeking()).Add("dis", op.Disarming()).Add("seen", static_cast<int>(lastSeenHostiles.size())).Add("hs", static_cast<int>(hostagesSeen.size()));
     glm::vec3 me = op.Position();
     // running actions are left to finish
     if (op.Peeking() || op.Disarming()) {

@@ -80,6 +80,7 @@ private:
     float stuckT = 0;
     float jitterT = 0;
     glm::vec3 jitterDir{0};
+    float stuckSide = 1;
     // looking around
     float sweepYaw = 0;
     // the door being handled
