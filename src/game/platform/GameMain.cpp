@@ -107,6 +107,8 @@ playing without a player:
   --missions N        quit once the Nth mission has ended
 
 developer views:
+  --deploy            a mission scene starts deployed, as arriving from the lobby does
+                      (no title card)
   --overview          a house scene without its mission: the floor plan from above under
                       flat light (for checking a house's layout)
 

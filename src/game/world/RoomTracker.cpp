@@ -16,7 +16,11 @@ float Now() { return static_cast<float>(Time::time); }
 
 void RoomTracker::TraceRoom(const char* why, int room) const {
     if (!Trace::On()) return;
-    Trace::Event("room").Add("why", why).Add("room", room).Add("id", map->rooms[room].id).Add("coverage", coverage[room]);
+    Trace::Event("room")
+        .Add("why", why)
+        .Add("room", room)
+        .Add("id", map->rooms[room].id)
+        .Add("coverage", coverage[room]);
 }
 
 void RoomTracker::Init(MapRuntime* m) {
