@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/render/Material.h"
-#include "engine/render/Mesh.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 #include "game/core/GameAssets.h"
@@ -16,7 +15,6 @@ namespace {
 struct Kept {
     std::unique_ptr<Material> beam, dot;
     std::unique_ptr<Texture> spot;
-    std::unique_ptr<Mesh> quad;
 };
 Kept& Store() {
     static Kept k;
@@ -42,21 +40,6 @@ std::unique_ptr<Texture> Spot() {
     return t;
 }
 
-/// A unit square in the node's x–y plane, centred, facing along −z (towards a camera whose
-/// rotation it shares).
-std::unique_ptr<Mesh> Quad() {
-    auto m = std::make_unique<Mesh>("Quad");
-    const std::vector<glm::vec3> v{{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
-    const std::vector<glm::vec3> n(4, glm::vec3(0, 0, -1));
-    const std::vector<glm::vec2> uv{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    const std::vector<uint32_t> tri{0, 2, 1, 0, 3, 2};
-    m->SetVertices(v);
-    m->SetNormals(n);
-    m->SetUvs(0, uv);
-    m->SetTriangles(tri);
-    m->RecalculateBounds();
-    return m;
-}
 }   // namespace
 
 void LaserArt::Fill(GameAssets& a) {
@@ -73,9 +56,5 @@ void LaserArt::Fill(GameAssets& a) {
         k.dot->SetTexture("_MainTex", k.spot.get());
         k.dot->SetColor("_BaseColor", {1, 0.23f, 0.17f, 1});
         a.fxLaserDot = k.dot.get();
-    }
-    if (!a.quadMesh) {
-        if (!k.quad) k.quad = Quad();
-        a.quadMesh = k.quad.get();
     }
 }

@@ -37,7 +37,7 @@ void RegisterOnce() {
         record->fontThai = fonts.thai;
         SpriteArt::Fill(*record);   // the sprites, drawn into the runtime atlas
         record->postProfile = PostLook::Profile();
-        LaserArt::Fill(*record);   // the beam, its dot and the quad it is drawn on
+        LaserArt::Fill(*record);   // the beam and its dot
         record->visionFan = Shader::Find("visionFan");
         record->visionBlend = Shader::Find("visionBlend");
         CharacterAssets::Build(*record);   // figures and guns

@@ -4,16 +4,22 @@
 
 #include <algorithm>
 
+#include "WalkTheHouse.h"
 #include "engine/core/Device.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
 #include "engine/scene/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiSystem.h"
+#include "game/actors/CharacterRig.h"
 #include "game/core/MissionFixture.h"
 #include "game/core/MissionStats.h"
 #include "game/core/Settings.h"
+#include "game/presentation/AudioDirector.h"
 #include "game/presentation/CameraRig.h"
+#include "game/presentation/LaserSight.h"
 #include "game/presentation/PlanGraphic.h"
 #include "game/presentation/TouchControls.h"
 #include "game/presentation/Ui.h"
@@ -131,6 +137,17 @@ TEST_F(HudMission, BuildsEveryLayerHiddenUntilDeployAndInKorean) {
     Loc::Use("en");
 }
 
+TEST_F(HudMission, TheOperatorCarriesTheEquippedLaserOnItsWeapon) {
+    Play();
+    ASSERT_NE(op().laser, nullptr);
+    ASSERT_NE(op().rig, nullptr);
+    ASSERT_NE(op().rig->weapon, nullptr);
+    EXPECT_EQ(op().laser->GetNode().Parent(), op().rig->weapon);
+    EXPECT_EQ(op().laser->GetNode().LocalPosition(), glm::vec3(0.03f, 0.03f, 0.36f));
+    const ItemDef& item = Profile::EquippedItem(ItemKind::Laser);
+    EXPECT_EQ(op().laser->line->GetMaterial()->GetColor("_BaseColor"), item.laser);
+}
+
 TEST_F(HudMission, AmmunitionTurnsAccentAtEightOfThirtyWithTheReloadRing) {
     Play();
     ASSERT_EQ(op().Gun->mag, 30);
@@ -171,11 +188,16 @@ TEST_F(HudMission, HealthAndThrowablesFollowTheOperator) {
 
 TEST_F(HudMission, ContactFlashRestartsItsFadeWithoutAStackedStinger) {
     Play();
+    ASSERT_NE(Game::Audio, nullptr);
+    int voice = Game::Audio->next;
     hud().ContactFlash();
+    EXPECT_NE(Game::Audio->next, voice) << "the stinger took a voice";
     StepFor(1.2f);
     float fading = hud().contact->color.a;
     EXPECT_LT(fading, 1.0f);
-    hud().ContactFlash();   // within 1.4 s: the timer restarts
+    voice = Game::Audio->next;
+    hud().ContactFlash();   // within 1.4 s: the timer restarts, the stinger is not played again
+    EXPECT_EQ(Game::Audio->next, voice);
     EXPECT_FLOAT_EQ(hud().contactT, 1.4f);
     Step();
     EXPECT_FLOAT_EQ(hud().contact->color.a, 1.0f);
@@ -368,6 +390,10 @@ TEST_F(HudMission, ClearedDebriefRatesSettlesAwardsAndSaves) {
     op().ShotsFired = 4, op().ShotsHit = 3, op().DamageTaken = 30;
     KillAll();
     Settle();
+    WalkTheHouse walk;
+    while (!walk.Done()) walk.Next(), Step();
+    StepFor(0.3f);   // the tracker settles its rooms
+    ASSERT_EQ(Game::Rooms->ClearedCount(), Game::Rooms->IndoorCount());
     Game::Hostages[0]->Secure();
     ASSERT_EQ(flow().Result(), MissionResult::Cleared);
     // 40 s over par with 30 damage and 75 % accuracy: 100 − 10 − 10.5 − 5.5 = 74, an A.
