@@ -311,7 +311,7 @@ bool AutoPlay::HandleDoor(PlayerController& op, InputHub& in, float dt) {
     switch (step) {
     case DoorStep::None: next(DoorStep::Approach); [[fallthrough]];
     case DoorStep::Approach:
-        if (op.NearDoor == door && FlatDistance(me, door->Doorway()) < 1.5f) {
+        if (op.NearDoor == door && (FlatDistance(me, door->Doorway()) < 1.5f || stepT > 2)) {
             if (!door->Peeked && op.CanPeek())
                 next(DoorStep::Peek);
             else
@@ -373,6 +373,11 @@ bool AutoPlay::HandleDoor(PlayerController& op, InputHub& in, float dt) {
         if (!door->IsClosed()) {
             door = nullptr;
             next(DoorStep::None);
+            break;
+        }
+        // never through a door not looked under: it may carry a trap
+        if (!door->Peeked && op.NearDoor == door && op.CanPeek()) {
+            next(DoorStep::Peek);
             break;
         }
         if (op.NearDoor == door && std::fmod(stepT, 0.5f) < dt) in.UsePressed = true;
@@ -581,6 +586,17 @@ void AutoPlay::Think(PlayerController& op, InputHub& in, float dt) {
     glm::vec3 me = op.Position();
     // running actions are left to finish
     if (op.Peeking() || op.Disarming()) {
+        // someone in view: up from the knee and into the fight
+        bool threat = std::any_of(Game::Enemies.begin(), Game::Enemies.end(),
+                                  [](const EnemyBrain* e) { return e && e->Threat() && e->SeenByPlayer; });
+        if (threat || op.Health < lastHealth) {
+            lastHealth = op.Health;
+            if (op.Peeking())
+                in.PeekPressed = true;
+            else
+                in.Move = glm::vec2(0, 1);   // a push beyond half ends the cutting
+            return;
+        }
         HandleDoor(op, in, dt);
         return;
     }
