@@ -471,8 +471,19 @@ glm::vec3 AutoPlay::PickGoal(PlayerController& op, bool& have) {
     if (goalRoom > 0 && !cleared(goalRoom)) {
         for (glm::vec3 p : pointsOf(goalRoom))
             if (!walked(p)) return p;
-        // every part walked and still not clear: look round again from its centre
+        // every part walked and still not clear: walk its floor points one by one (a corner
+        // behind furniture is only seen from close by)
         const RoomInfo& room = map.rooms[static_cast<size_t>(goalRoom)];
+        if (!room.samples.empty()) {
+            for (size_t k = 0; k < room.samples.size(); ++k) {
+                glm::vec2 q = room.samples[(static_cast<size_t>(sampleIndex) + k) % room.samples.size()];
+                glm::vec3 p{q.x, 0, q.y};
+                if (!walked(p)) {
+                    sampleIndex = static_cast<int>((static_cast<size_t>(sampleIndex) + k) % room.samples.size());
+                    return p;
+                }
+            }
+        }
         visited.clear();
         return {room.center.x, 0, room.center.y};
     }
@@ -621,8 +632,17 @@ void AutoPlay::Think(PlayerController& op, InputHub& in, float dt) {
     glm::vec3 was = goal;
     goal = PickGoal(op, haveGoal);
     if (!haveGoal) return;
-    if (FlatDistance(was, goal) > 0.3f)
+    if (FlatDistance(was, goal) > 0.3f) {
+        goalT = 0;
         Trace::Event("bot").Add("goal", goal).Add("room", goalRoom).Add("at", me);
+    }
+    goalT += dt;
+    if (goalRoom > 0 && goalT > 20) {
+        // a point it cannot reach: counted as walked, so the next one is tried
+        visited.push_back(goal);
+        goalT = 0;
+        return;
+    }
     if (FlatDistance(goal, me) < 0.6f) {
         if (goalRoom > 0) {
             visited.push_back(goal);

@@ -101,4 +101,6 @@ private:
     bool haveGoal = false;
     glm::vec3 goal{0};
     int goalRoom = -1;
+    int sampleIndex = 0;
+    float goalT = 0;   ///< s spent on the current goal
 };
