@@ -170,6 +170,7 @@ bool AutoPlay::Fight(PlayerController& op, InputHub& in, float dt) {
     float best = 1e9f;
     for (const EnemyBrain* e : Game::Enemies) {
         if (!e || !e->Threat() || !e->SeenByPlayer) continue;
+        if (e == unreachable && now < unreachableUntil) continue;
         float d = FlatDistance(e->Position(), me);
         if (e->Engaged()) d -= 3;   // the one shooting first
         if (d < best) {
@@ -228,17 +229,25 @@ bool AutoPlay::Fight(PlayerController& op, InputHub& in, float dt) {
         if (n >= 2 && !HostageNearLine(me, centre) && NoHostageNear(centre, 3.5f)) {
             if (op.Selected != ThrowKind::Flash) {
                 in.SelectThrow = static_cast<int>(ThrowKind::Flash);
-            } else {
-                float d = FlatDistance(centre, me);
+                in.Move = glm::vec2(0);
+                return true;
+            }
+            // the throw guide shows where it would land: only a throw that gets there
+            float d = FlatDistance(centre, me);
+            glm::vec2 stick = StickFor(FlatUnit(centre - me));
+            float power = std::clamp((d / 1.05f - 3.2f) / 9.3f, 0.0f, 1.0f);
+            glm::vec3 landing = op.PredictThrow(stick, power, guide);
+            if (FlatDistance(landing, centre) < 2.5f && FlatDistance(landing, me) > 3) {
                 in.ThrowPressed = in.ThrowAimed = true;
-                in.ThrowAim = StickFor(FlatUnit(centre - me));
-                in.ThrowPower = std::clamp((d / 1.05f - 3.2f) / 9.3f, 0.0f, 1.0f);
+                in.ThrowAim = stick;
+                in.ThrowPower = power;
                 lastFlash = now;
                 flashAt = centre;
                 bangT = 1.9f;
+                in.Move = glm::vec2(0);
+                return true;
             }
-            in.Move = glm::vec2(0);
-            return true;
+            lastFlash = now - 4;   // try again in a moment
         }
     }
     glm::vec3 at = target->Position() + Up * 1.1f;
@@ -264,13 +273,33 @@ bool AutoPlay::Fight(PlayerController& op, InputHub& in, float dt) {
     // a wall corner between the muzzle and him: step out until the line is clear
     bool blocked = !LineOpen(me, at, target);
     if (blocked) {
+        blockedT += dt;
+        if (blockedT > 6) {
+            // seen but not to be reached (through a window, across the house): not now
+            unreachable = target;
+            unreachableUntil = now + 10;
+            blockedT = 0;
+        }
+        // muzzle just off him while stepping out, so the automatic fire does not waste rounds
         Walk(op, in, target->Position(), dt);
-        AimAt(in, me, at);
+        AimAt(in, me, me + FromYaw(YawOf(dir) + 12));
         return true;
     }
+    blockedT = 0;
     in.Move = glm::vec2(0);
     float cone = std::max(glm::degrees(std::atan(0.28f / std::max(d, 0.3f))), 2.5f);
-    if (AngleBetween(op.AimDir(), dir) <= cone && !HostageNearLine(me, at)) in.Fire = true;
+    if (HostageNearLine(me, at)) {
+        // a hostage by the line: side-step for another angle, never shoot past him
+        hostageLineT += dt;
+        if (hostageLineT > 1) {
+            glm::vec3 side{dir.z, 0, -dir.x};
+            float sign = std::fmod(hostageLineT, 4.0f) < 2 ? 1.0f : -1.0f;
+            in.Move = StickFor(side * sign) * 0.6f;
+        }
+        return true;
+    }
+    hostageLineT = 0;
+    if (AngleBetween(op.AimDir(), dir) <= cone) in.Fire = true;
     return true;
 }
 
@@ -308,6 +337,13 @@ bool AutoPlay::HandleDoor(PlayerController& op, InputHub& in, float dt) {
         else
             next(DoorStep::Open);
     };
+    if (stepT > 8 && step != DoorStep::None) {
+        // a door that will not give: leave it and go another way
+        doorsTried.push_back(door);
+        door = nullptr;
+        next(DoorStep::None);
+        return false;
+    }
     switch (step) {
     case DoorStep::None: next(DoorStep::Approach); [[fallthrough]];
     case DoorStep::Approach:
@@ -355,10 +391,14 @@ bool AutoPlay::HandleDoor(PlayerController& op, InputHub& in, float dt) {
             in.SelectThrow = static_cast<int>(ThrowKind::Flash);
             break;
         }
+        flashedDoors.push_back(door);
+        if (FlatDistance(op.PredictThrow(StickFor(through), 0.22f, guide), me) < 2.5f) {
+            next(DoorStep::Open);   // it would come back off the frame: in without it
+            break;
+        }
         in.ThrowPressed = in.ThrowAimed = true;
         in.ThrowAim = StickFor(through);
         in.ThrowPower = 0.22f;
-        flashedDoors.push_back(door);
         next(DoorStep::WaitBang);
         break;
     case DoorStep::WaitBang:

@@ -94,8 +94,13 @@ private:
     float lastHealth = 1e9f;
     float incomingT = 0;
     float lastFlash = -10;
-    float bangT = 0;   ///< s left of looking away from a flashbang thrown
-    glm::vec3 flashAt{0};   ///< s left of turning towards fire from out of view
+    float bangT = 0;
+    float blockedT = 0;
+    float hostageLineT = 0;   ///< s a hostage has stood by the line of fire   ///< s of trying to get a clear line at the current target
+    const EnemyBrain* unreachable = nullptr;
+    float unreachableUntil = -1;   ///< s left of looking away from a flashbang thrown
+    glm::vec3 flashAt{0};
+    std::vector<glm::vec3> guide;   ///< the throw guide's arc   ///< s left of turning towards fire from out of view
     int visitIndex = 0;
     float scanT = -1;   ///< s left of looking round where it arrived
     bool haveGoal = false;
