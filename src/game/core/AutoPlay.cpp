@@ -90,8 +90,8 @@ void AutoPlay::Update() {
 void AutoPlay::Look(PlayerController& op) {
     for (const HostageBrain* h : Game::Hostages) {
         if (!h) continue;
-        auto it = std::find_if(hostagesSeen.begin(), hostagesSeen.end(),
-                               [h](const Memory& m) { return m.hostage == h; });
+        auto it =
+            std::find_if(hostagesSeen.begin(), hostagesSeen.end(), [h](const Memory& m) { return m.hostage == h; });
         if (!h->Alive() || h->Secured()) {
             if (it != hostagesSeen.end()) hostagesSeen.erase(it);
             continue;
@@ -122,9 +122,8 @@ void AutoPlay::Look(PlayerController& op) {
     }
     // a place looked at and found empty is forgotten
     glm::vec3 me = op.Position();
-    std::erase_if(lastSeenHostiles, [&](const Sighting& s) {
-        return FlatDistance(s.at, me) < 1.5f && !s.hostile->SeenByPlayer;
-    });
+    std::erase_if(lastSeenHostiles,
+                  [&](const Sighting& s) { return FlatDistance(s.at, me) < 1.5f && !s.hostile->SeenByPlayer; });
 }
 
 bool AutoPlay::HostageNearLine(glm::vec3 from, glm::vec3 to) const {
@@ -144,8 +143,8 @@ bool AutoPlay::LineOpen(glm::vec3 me, glm::vec3 at, const EnemyBrain* target) co
     float len = glm::length(ray);
     if (len < 0.1f) return true;
     RaycastHit hit;
-    if (!PhysicsWorld::Of(GetScene()).Raycast(eye, ray / len, hit, len + 0.5f, Layers::OperatorShotMask,
-                                              QueryTriggers::Ignore))
+    if (!PhysicsWorld::Of(GetScene())
+             .Raycast(eye, ray / len, hit, len + 0.5f, Layers::OperatorShotMask, QueryTriggers::Ignore))
         return true;
     return hit.node && hit.node->GetComponentInParent<EnemyBrain>() == target;
 }
@@ -493,7 +492,8 @@ glm::vec3 AutoPlay::PickGoal(PlayerController& op, bool& have) {
     const MapRuntime& map = *Game::Map;
     const std::vector<RoomState>* states = Game::Rooms ? &Game::Rooms->States() : nullptr;
     auto cleared = [&](int r) {
-        return states && r < static_cast<int>(states->size()) && (*states)[static_cast<size_t>(r)] == RoomState::Cleared;
+        return states && r < static_cast<int>(states->size()) &&
+               (*states)[static_cast<size_t>(r)] == RoomState::Cleared;
     };
     auto walked = [&](glm::vec3 p) {
         return std::any_of(visited.begin(), visited.end(), [&](glm::vec3 v) { return FlatDistance(v, p) < 1.0f; });
@@ -695,8 +695,9 @@ void AutoPlay::Think(PlayerController& op, InputHub& in, float dt) {
     if (DoorController* d = DoorAhead(op)) {
         if (std::find(doorsTried.begin(), doorsTried.end(), d) != doorsTried.end()) return;
         door = d;
-        Trace::Event("bot").Add("door", static_cast<int>(std::find(Game::Map->doors.begin(), Game::Map->doors.end(), d) -
-                                                         Game::Map->doors.begin()));
+        Trace::Event("bot").Add("door",
+                                static_cast<int>(std::find(Game::Map->doors.begin(), Game::Map->doors.end(), d) -
+                                                 Game::Map->doors.begin()));
         step = DoorStep::None;
         stepT = 0;
         peekHostiles = 0;

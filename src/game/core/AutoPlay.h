@@ -96,7 +96,8 @@ private:
     float lastFlash = -10;
     float bangT = 0;
     float blockedT = 0;
-    float hostageLineT = 0;   ///< s a hostage has stood by the line of fire   ///< s of trying to get a clear line at the current target
+    float hostageLineT =
+        0;   ///< s a hostage has stood by the line of fire   ///< s of trying to get a clear line at the current target
     const EnemyBrain* unreachable = nullptr;
     float unreachableUntil = -1;   ///< s left of looking away from a flashbang thrown
     glm::vec3 flashAt{0};

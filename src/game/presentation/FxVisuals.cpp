@@ -165,6 +165,8 @@ void FxSystem::InitVisuals() {
     motes->noiseScrollSpeed = 0.12f;
     motes->colorOverLifetime = Fade(0.25f, 0.65f);
     motes->Play();
+    // already floating when the mission opens: nine seconds of drift run ahead
+    for (int i = 0; i < 90; ++i) motes->Simulate(0.1f);
 
     Scene& scene = GetScene();
     holes = std::make_unique<DecalBatch>(scene, &GetNode(), "Holes", mat(&GameAssets::decalHole), 160, 2);
@@ -248,7 +250,8 @@ void FxSystem::MuzzleFlash(Node* muzzle, bool player, bool suppressed) {
         sn.SetLocalScale({s, s, 1});
         f.sprite->SetEnabled(true);
     }
-    Puff(smoke, at, fwd * Dice().Range(0.3f, 0.9f) + Up * 0.12f, Dice().Range(0.1f, 0.2f), {0.65f, 0.65f, 0.68f, 0.16f});
+    Puff(smoke, at, fwd * Dice().Range(0.3f, 0.9f) + Up * 0.12f, Dice().Range(0.1f, 0.2f),
+         {0.65f, 0.65f, 0.68f, 0.16f});
 }
 
 // --- tracers ------------------------------------------------------------------------------------
@@ -306,6 +309,8 @@ void FxSystem::Casing(glm::vec3 pos, glm::vec3 dir) {
 }
 
 void FxSystem::StepCasings(float dt) {
+    bool any = std::any_of(casings.begin(), casings.end(), [](const CasingSlot& c) { return c.life > 0; });
+    if (!any) return;
     glm::vec3 gravity = PhysicsWorld::Of(GetScene()).Gravity();
     for (CasingSlot& c : casings) {
         if (c.life <= 0) continue;
@@ -409,8 +414,8 @@ void FxSystem::BloodKill(glm::vec3 p, glm::vec3 dir) {
     Burst(dust, p, Unit(dir), 4, 0.4f, 1.3f, 0.22f, 0.42f, {0.4f, 0.02f, 0.03f, 0.4f});
     if (!stains) return;
     for (int i = 0; i < 3; ++i) {
-        glm::vec3 off = (f + glm::vec3(Dice().Range(-0.35f, 0.35f), 0, Dice().Range(-0.35f, 0.35f))) *
-                        Dice().Range(0.5f, 1.5f);
+        glm::vec3 off =
+            (f + glm::vec3(Dice().Range(-0.35f, 0.35f), 0, Dice().Range(-0.35f, 0.35f))) * Dice().Range(0.5f, 1.5f);
         stains->Add({p.x + off.x, 0.012f, p.z + off.z}, Up, Dice().Range(0.22f, 0.42f), Dice().Next(4), 0);
     }
     RaycastHit hit;

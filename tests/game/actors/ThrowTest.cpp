@@ -83,8 +83,12 @@ TEST_F(ThrowTest, FragFallsOffQuadraticallyAndAWallStopsIt) {
         float d, damage;
         bool hit;
     };
-    for (auto [d, damage, hit] : {Case{1.0f, 240, true}, {2.2f, 240, true}, {3.85f, 60, true}, {5.4f, 0.2f, true},
-                                  {5.5f, 0, false}, {7, 0, false}}) {
+    for (auto [d, damage, hit] : {Case{1.0f, 240, true},
+                                  {2.2f, 240, true},
+                                  {3.85f, 60, true},
+                                  {5.4f, 0.2f, true},
+                                  {5.5f, 0, false},
+                                  {7, 0, false}}) {
         Target t;
         EXPECT_EQ(FxSystem::Shrapnel(t, {d, 0, 0}, {0, 0, 0}), hit) << d;
         if (hit) EXPECT_NEAR(t.last.damage, damage, 0.5f) << d;
