@@ -105,7 +105,8 @@ const char* GameMain::LaunchSwitchHelp() {
   -qbko               Korean, ahead of the stored setting
 
 playing without a player:
-  --autoplay          in the lobby, deploy the selected operation; at the debrief, return
+  --autoplay          a bot plays: in the lobby it deploys the selected operation, in a
+                      mission it plays the operator, at the debrief it returns
   --missions N        quit once the Nth mission has ended
 
 developer views:

@@ -29,9 +29,7 @@
 #include "game/presentation/Ui.h"
 #include "game/progression/Loc.h"
 #include "game/progression/Profile.h"
-#include "game/world/DoorController.h"
 #include "game/world/HouseBehaviours.h"
-#include "game/world/MapRuntime.h"
 #include "support/TestSupport.h"
 
 namespace {
