@@ -14,7 +14,10 @@ function(count_lines file pattern out)
   set(${out} ${n} PARENT_SCOPE)
 endfunction()
 
-foreach(seed 3 5 11)
+if(NOT DEFINED SEEDS)
+  set(SEEDS 3 5 11)
+endif()
+foreach(seed ${SEEDS})
   set(trace ${WORK_DIR}/trace_${seed}.jsonl)
   qb_run(r TIMEOUT 900 ARGS --headless --no-gpu --scene ${scene} --deploy --autoplay --missions 1 --seed 1
          --round-seed ${seed} --fixed-dt 0.025 --frames 16000 --stats --trace ${trace})
