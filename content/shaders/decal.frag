@@ -25,8 +25,8 @@ void main() {
     if (!gl_FrontFacing) n = -n;
     float sun;
     vec3 ambient = QB_RoomAmbient(vWorld, qb_Ambient.rgb, sun);
-    vec3 spec;
-    vec3 direct = QB_DirectLight(vWorld, n, normalize(qb_CameraPos.xyz - vWorld), 0.0, 8.0, spec, sun);
+    vec3 specular;
+    vec3 direct = QB_DirectLight(vWorld, n, normalize(qb_CameraPos.xyz - vWorld), 0.0, 8.0, specular, sun);
     vec3 colour = QB_Vision(vWorld, base.rgb * (ambient + direct));
     qb_FragColor = vec4(colour, clamp(base.a, 0.0, 1.0));
 }

@@ -26,10 +26,10 @@ void main() {
     vec3 view = qb_CameraPos.w > 0.5 ? normalize(qb_CameraPos.xyz - vWorld) : normalize(vec3(qb_View[0][2], qb_View[1][2], qb_View[2][2]));
     float sun;
     vec3 ambient = QB_RoomAmbient(vWorld, qb_Ambient.rgb, sun);
-    vec3 spec;
-    vec3 direct = QB_DirectLight(vWorld, n, view, 0.6, 96.0, spec, sun);
+    vec3 specular;
+    vec3 direct = QB_DirectLight(vWorld, n, view, 0.6, 96.0, specular, sun);
     vec3 albedo = _BaseColor.rgb * vColor.rgb;
     float fresnel = pow(1.0 - abs(dot(n, view)), 3.0);
-    vec3 colour = QB_Vision(vWorld, albedo * (ambient + direct) + spec);
-    qb_FragColor = vec4(colour, clamp(_BaseColor.a + fresnel * 0.4 + length(spec) * 0.3, 0.0, 0.9));
+    vec3 colour = QB_Vision(vWorld, albedo * (ambient + direct) + specular);
+    qb_FragColor = vec4(colour, clamp(_BaseColor.a + fresnel * 0.4 + length(specular) * 0.3, 0.0, 0.9));
 }

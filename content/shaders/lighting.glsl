@@ -51,9 +51,9 @@ vec3 QB_Cookie(int p, vec3 pos) {
     return k.rgb * k.a;
 }
 
-// Direct light on a surface (ambient excluded). `spec` is the specular strength, `gloss` its
+// Direct light on a surface (ambient excluded). `specular` is the specular strength, `gloss` its
 // exponent; the specular part goes to `specOut`.
-vec3 QB_DirectLight(vec3 pos, vec3 n, vec3 view, float spec, float gloss, out vec3 specOut, float sunScale) {
+vec3 QB_DirectLight(vec3 pos, vec3 n, vec3 view, float specular, float gloss, out vec3 specOut, float sunScale) {
     vec3 diffuse = qb_DirColor.rgb * max(dot(n, -qb_DirDirection.xyz), 0.0) * sunScale;
     specOut = vec3(0.0);
     for (int i = 0; i < QB_MAX_LIGHTS; ++i) {
@@ -85,7 +85,7 @@ vec3 QB_DirectLight(vec3 pos, vec3 n, vec3 view, float spec, float gloss, out ve
         vec3 lit = c * atten;
         diffuse += lit * ndl;
         vec3 h = normalize(L + view);
-        specOut += lit * pow(max(dot(n, h), 0.0), gloss) * spec * ndl;
+        specOut += lit * pow(max(dot(n, h), 0.0), gloss) * specular * ndl;
     }
     return diffuse;
 }

@@ -28,10 +28,10 @@ void main() {
     vec3 view = qb_CameraPos.w > 0.5 ? normalize(qb_CameraPos.xyz - vWorld) : normalize(vec3(qb_View[0][2], qb_View[1][2], qb_View[2][2]));
     float sun;
     vec3 ambient = QB_RoomAmbient(vWorld, qb_Ambient.rgb, sun);
-    vec3 spec;
+    vec3 specular;
     float s = clamp(_Smoothness, 0.0, 1.0);
-    vec3 direct = QB_DirectLight(vWorld, n, view, s * 0.5, mix(8.0, 256.0, s * s), spec, sun);
-    vec3 colour = albedo * (ambient + direct) + spec + albedo * vColor.a * _Emission;
+    vec3 direct = QB_DirectLight(vWorld, n, view, s * 0.5, mix(8.0, 256.0, s * s), specular, sun);
+    vec3 colour = albedo * (ambient + direct) + specular + albedo * vColor.a * _Emission;
     colour = QB_Vision(vWorld, colour);
     qb_FragColor = vec4(colour, _BaseColor.a * tex.a);
 }

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "engine/input/Input.h"
+#include "engine/scene/FrameStep.h"
 #include "engine/scene/Time.h"
 
 namespace fs = std::filesystem;
@@ -52,17 +53,12 @@ SceneFixture::~SceneFixture() {
 }
 
 void SceneFixture::Step(float dt) {
-    Time::Advance(dt);
-    Input::BeginFrame();
-    while (Time::fixedDeltaTime > 0 && Time::fixedTimeAccumulator >= Time::fixedDeltaTime) {
-        scene.FixedStep(Time::fixedDeltaTime);
-        Time::fixedTimeAccumulator -= Time::fixedDeltaTime;
-    }
-    scene.RunUpdate();
-    scene.RunSequences();
-    scene.RunLateUpdate();
-    scene.RunAfterLateUpdate();
-    scene.FlushDestroyed();
+    struct Host final : FrameHost {
+        Scene* scene;
+        explicit Host(Scene* s) : scene(s) {}
+        void CollectScenes(std::vector<Scene*>& out) override { out.push_back(scene); }
+    } host(&scene);
+    FrameStep::Run(dt, host);
 }
 
 void SceneFixture::StepFor(float seconds, float dt) {

@@ -36,7 +36,8 @@ private:
     std::vector<LogLevel> levels_;
 };
 
-/// Runs frames of one live scene in the application's order, with a chosen real time step.
+/// Runs frames of one live scene through the application's own frame step (FrameStep), with a
+/// chosen real time step.
 class SceneFixture : public ::testing::Test {
 protected:
     SceneFixture();

@@ -17,8 +17,11 @@
 #include "engine/core/CommandLine.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/scene/FrameStep.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Time.h"
 #include "engine/storage/SettingsStore.h"
@@ -251,44 +254,47 @@ void App::HandleEvent(const SDL_Event& e) {
     if (auto input = SdlInput::Translate(e, Screen::width, Screen::height, a.pixelScale)) Input::Push(*input);
 }
 
+namespace {
+/// The application's side of the shared frame step.
+class AppFrameHost final : public FrameHost {
+public:
+    void PumpEvents() override {
+        auto& a = A();
+        if (a.sdlVideo || SDL_WasInit(SDL_INIT_EVENTS)) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) App::HandleEvent(e);
+        }
+    }
+    void FeedInput() override {
+        InputScript::Played().Feed(Time::unscaledTime, Screen::height);
+        for (auto& m : A().modules) m->FeedInput();
+    }
+    void BeginFrame() override {
+        for (auto& m : A().modules) m->BeginFrame();
+        SceneManager::StepLoading();
+    }
+    void CollectScenes(std::vector<Scene*>& out) override { SceneManager::CollectScenes(out); }
+    void Render(const std::vector<Scene*>& scenes) override {
+        auto& a = A();
+        if (a.gl) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, Screen::width, Screen::height);
+            glClearColor(App::clearColor.r, App::clearColor.g, App::clearColor.b, App::clearColor.a);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        }
+        for (auto& m : a.modules) m->Render(scenes);
+    }
+    void EndFrame() override {
+        for (auto& m : A().modules) m->EndFrame();
+    }
+};
+}   // namespace
+
 void App::Frame(float dt) {
     auto& a = A();
     auto start = Clock::now();
-    Time::Advance(dt);
-
-    if (a.sdlVideo || SDL_WasInit(SDL_INIT_EVENTS)) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) HandleEvent(e);
-    }
-    Input::BeginFrame();
-    for (auto& m : a.modules) m->BeginFrame();
-    SceneManager::StepLoading();
-
-    auto scenes = SceneManager::Scenes();
-    // Physics catches up with the game time it is owed, a bounded number of steps a frame.
-    int steps = 0;
-    while (Time::fixedDeltaTime > 0 && Time::fixedTimeAccumulator >= Time::fixedDeltaTime) {
-        if (++steps > 16) {
-            Time::fixedTimeAccumulator = 0;
-            break;
-        }
-        for (Scene* s : scenes) s->FixedStep(Time::fixedDeltaTime);
-        Time::fixedTimeAccumulator -= Time::fixedDeltaTime;
-    }
-    for (Scene* s : scenes) s->RunUpdate();
-    for (Scene* s : scenes) s->RunSequences();
-    for (Scene* s : scenes) s->RunLateUpdate();
-    for (Scene* s : scenes) s->RunAfterLateUpdate();
-
-    if (a.gl) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, Screen::width, Screen::height);
-        glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    }
-    for (auto& m : a.modules) m->Render(scenes);
-    for (Scene* s : scenes) s->FlushDestroyed();
-    for (auto& m : a.modules) m->EndFrame();
+    static AppFrameHost host;
+    FrameStep::Run(dt, host);
 
     // Kept only for --stats: a windowed session runs for hours.
     if (a.options.stats) a.cpuMs.push_back(std::chrono::duration<float, std::milli>(Clock::now() - start).count());
@@ -306,6 +312,8 @@ int App::Run(int argc, const char* const* argv, AppConfig config) {
     if (!a.options.logPath.empty()) Log::OpenFile(a.options.logPath);
     Time::Reset();
     Device::ClearQuit();
+    if (a.options.seeded) Rng::Shared().Seed(a.options.seed);
+    if (!a.options.inputScript.empty()) InputScript::Played().Load(a.options.inputScript);
 
     if (a.options.headless) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");

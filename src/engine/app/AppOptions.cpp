@@ -79,6 +79,18 @@ AppOptions AppOptions::Parse(const std::vector<std::string>& words, const std::v
             if (auto* v = value("--screenshot")) o.screenshot = *v;
         } else if (w == "--log") {
             if (auto* v = value("--log")) o.logPath = *v;
+        } else if (w == "--seed") {
+            if (auto* v = value("--seed")) {
+                int n = 0;
+                if (ParseInt(*v, n)) {
+                    o.seeded = true;
+                    o.seed = n;
+                } else {
+                    QB_WARN("App", "--seed wants a whole number, not \"{}\"; seeding from the clock", *v);
+                }
+            }
+        } else if (w == "--input") {
+            if (auto* v = value("--input")) o.inputScript = *v;
         } else if (w == "--audio-out") {
             if (auto* v = value("--audio-out")) o.audioOut = *v;
         } else if (w.rfind("--", 0) == 0 && std::find(known.begin(), known.end(), w) == known.end()) {
@@ -102,6 +114,8 @@ flags:
   --stats             print one JSON line of frame statistics at exit
   --log PATH          also write the log to PATH
   --audio-out PATH    write the whole run's sound mix to PATH as WAV
+  --seed N            seed the shared cosmetic generator (with --fixed-dt a run repeats exactly)
+  --input FILE        play a script of device events ("TIME KIND ARGS", see InputScript.h)
   --size WxH          window or offscreen size in pixels (default 1920x1080)
   --fullscreen        start fullscreen (F11 or Alt+Enter toggles)
   --help              this text

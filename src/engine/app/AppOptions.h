@@ -15,6 +15,9 @@ struct AppOptions {
     std::string logPath;               ///< also write the log here
     std::string audioOut;              ///< write the whole run's mix here as WAV
     int width = 1920, height = 1080;   ///< window or offscreen surface, px
+    bool seeded = false;               ///< --seed given: the shared cosmetic generator starts from `seed`
+    int seed = 0;
+    std::string inputScript;   ///< play this script of device events (--input)
     bool fullscreen = false;
     bool help = false;
 

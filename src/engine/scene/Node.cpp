@@ -28,11 +28,7 @@ void Node::Attach(std::unique_ptr<Component> component) {
     c->destroying_ = destroying_;
     components_.push_back(std::move(component));
     scene_->Register(c);
-    if (scene_->Live() && activeInHierarchy_ && !destroying_) {
-        c->awoken_ = true;
-        c->Awake();
-        c->RefreshEnabled();
-    }
+    if (scene_->Live() && activeInHierarchy_ && !destroying_) Scene::Wake(c);
 }
 
 void Node::SetActive(bool active) {

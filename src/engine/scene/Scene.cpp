@@ -89,16 +89,17 @@ void Scene::Unregister(Component* component) {
     listsDirty_ = true;
 }
 
+void Scene::Wake(Component* c) {
+    if (!c->awoken_ && !c->destroying_) {
+        c->awoken_ = true;
+        c->Awake();
+    }
+    c->RefreshEnabled();
+}
+
 void Scene::WakeNode(Node* node) {
     if (!live_ || !node->ActiveInHierarchy() || node->Destroying()) return;
-    for (size_t i = 0; i < node->components_.size(); ++i) {
-        Component* c = node->components_[i].get();
-        if (!c->awoken_ && !c->destroying_) {
-            c->awoken_ = true;
-            c->Awake();
-        }
-        c->RefreshEnabled();
-    }
+    for (size_t i = 0; i < node->components_.size(); ++i) Wake(node->components_[i].get());
 }
 
 void Scene::Activate() {
@@ -108,9 +109,7 @@ void Scene::Activate() {
     for (size_t i = 0; i < all_.size(); ++i) {
         Component* c = all_[i];
         if (!c || c->awoken_ || c->destroying_ || !c->node_->ActiveInHierarchy()) continue;
-        c->awoken_ = true;
-        c->Awake();
-        c->RefreshEnabled();
+        Wake(c);
     }
 }
 

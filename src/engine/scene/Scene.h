@@ -103,6 +103,9 @@ public:
     void StopSequences(Component* owner);
     bool SequenceRunning(Component::SequenceId id) const;
     void WakeNode(Node* node);   // Awake/OnEnable for components of an activated subtree
+    /// The one activation step: Awake once (unless it is being destroyed), then OnEnable or
+    /// OnDisable as its effective state now says.
+    static void Wake(Component* component);
     std::unique_ptr<Node> TakeRoot(Node* node);
     void AddRoot(std::unique_ptr<Node> node);
     int RootIndex(const Node* node) const;

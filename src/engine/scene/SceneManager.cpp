@@ -110,9 +110,13 @@ void SceneManager::KeepAcrossLoads(Node* root) {
 
 std::vector<Scene*> SceneManager::Scenes() {
     std::vector<Scene*> scenes;
-    if (S().active) scenes.push_back(S().active.get());
-    if (S().persistent) scenes.push_back(S().persistent.get());
+    CollectScenes(scenes);
     return scenes;
+}
+
+void SceneManager::CollectScenes(std::vector<Scene*>& out) {
+    if (S().active) out.push_back(S().active.get());
+    if (S().persistent) out.push_back(S().persistent.get());
 }
 
 void SceneManager::Shutdown(bool forgetLoaders) {

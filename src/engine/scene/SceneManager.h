@@ -49,6 +49,8 @@ public:
     static void StepLoading();
     /// Every scene that takes part in the frame: the active one, then the persistent one.
     static std::vector<Scene*> Scenes();
+    /// The same scenes appended to `out` (no allocation once `out` has room for them).
+    static void CollectScenes(std::vector<Scene*>& out);
     /// Unloads everything (and forgets the loaders when `forgetLoaders`).
     static void Shutdown(bool forgetLoaders = false);
 

@@ -2,6 +2,16 @@
 
 #include <algorithm>
 
+void Time::SetTimeScale(float scale) {
+    timeScale_ = scale;
+    fixedDeltaTime_ = fixedStepAtNormalSpeed_ * std::max(0.0f, scale);
+}
+
+void Time::SetFixedStepAtNormalSpeed(float seconds) {
+    fixedStepAtNormalSpeed_ = std::max(0.0f, seconds);
+    SetTimeScale(timeScale_);
+}
+
 void Time::Advance(float realSeconds) {
     realSeconds = std::max(0.0f, realSeconds);
     unscaledDeltaTime = realSeconds;
@@ -13,8 +23,8 @@ void Time::Advance(float realSeconds) {
 }
 
 void Time::Reset() {
-    timeScale = 1.0f;
-    fixedDeltaTime = 0.02f;
+    fixedStepAtNormalSpeed_ = DefaultFixedStep;
+    SetTimeScale(1.0f);
     maximumDeltaTime = 1.0f / 3.0f;
     deltaTime = unscaledDeltaTime = 0;
     time = unscaledTime = 0;

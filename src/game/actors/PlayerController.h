@@ -1,60 +1,143 @@
 #pragma once
-// The operator the player commands: registered as Game::Player by the spawner. It takes
-// damage through the one damage path, goes down when the mission flow offers a revive and
-// dies otherwise, and feeds its view to the vision system every frame.
+// The operator the player commands: registered as Game::Player by the spawner. Every frame it
+// reads the merged input, walks the body on its capsule along the camera's flat axes with a
+// speed curve and acceleration, turns the aim (smoothed, with aim assist, facing the travel
+// when nothing else aims), runs the weapon (trigger, tap bursts, automatic fire with the
+// hostage guard, spread and bloom, recoil, reload, dry fire), feeds the view to the vision
+// system and trims the weapon light against near walls. It takes damage through the one
+// damage path, goes down when the mission flow offers a revive and dies otherwise.
 //
-// Walking, aiming, the weapon and the actions ride on the character motor, the physics world
-// and the catalog; until those exist the operator stands where it was spawned.
+// Footfalls of the character motor become footstep noise; each shot makes gunshot noise, a
+// camera recoil and a haptic pulse, and raises Shot.
+#include <array>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/core/Event.h"
 #include "engine/scene/Component.h"
 #include "game/actors/HitInfo.h"
+#include "game/actors/ThrowKind.h"
+#include "game/progression/Catalog.h"
 
-class CharacterMotor;
-class CharacterRig;
 class Light;
 class Node;
+class CharacterController;
+class CharacterRig;
+class CharacterMotor;
+class LaserSight;
+class DoorController;
+class HostageBrain;
+class EnemyBrain;
 
 class PlayerController final : public Component, public IDamageable {
 public:
+    static constexpr float FlashlightPower = 30;   ///< weapon light intensity at full trim
+    static constexpr float QuickThrow = 0.45f;     ///< strength of an unaimed throw
+
     void Update() override;
 
+    /// Once, by the spawner, after the references are set: the gun from the profile, full
+    /// magazine, the aim at `yaw` degrees, the motor bound to the rig.
     void Init(float yaw);
     void TakeHit(HitInfo& hit) override;
     void Revive(float health);   ///< back up with `health`, two seconds of immunity
     void FinishDown();           ///< the downed operator dies
+    /// The ammunition pickup: adds up to MaxReserve; false (nothing changes) when already full.
+    bool AddAmmo(int rounds);
+
+    // throwables
+    int Left(ThrowKind kind) const;   ///< throwables of that kind left
+    void Select(ThrowKind kind);      ///< when at least one is left
+    /// The next kind after `kind` with one left (Frag only when `frags`); `kind` when none.
+    ThrowKind NextKind(ThrowKind kind, bool frags) const;
+
+    // the per-frame steps, in the order the update runs them
+    void Move(glm::vec2 stick, bool aiming, float dt);
+    void Aim(bool live, float dt);
+    void Weapon(bool live, float dt);
+    void Actions(bool live, float dt);
+
+    /// The aim pulled 70 % onto the threat seen within 17° and 0.4–16 m that lies nearest
+    /// `yaw`; `yaw` itself when there is none.
+    float ApplyAssist(float yaw) const;
+    /// Automatic fire's test: a seen threat lies under the aim and no live hostage stands
+    /// within 12° of it closer than that threat + 2 m.
+    bool HostileUnderAim() const;
+    /// Walking speed (m/s, before the gun's factor) for a stick pushed `m` (0..1).
+    static float SpeedCurve(float m);
 
     bool Alive() const override { return Health > 0; }
+    bool Reloading() const { return reloadT >= 0; }
+    bool Peeking() const { return peekT >= 0; }
+    bool Disarming() const { return disarmT >= 0; }
     float AimYaw() const { return aimYaw; }
     glm::vec3 AimDir() const;                         ///< horizontal unit vector of the aim
     glm::vec3 EyePos() const;                         ///< origin of the view cone
     glm::vec3 Velocity() const { return velocity; }   ///< commanded horizontal velocity, m/s
+    int Charges() const { return charges; }
 
     Event<> Shot;   ///< after every shot
 
-    Light* flashlight = nullptr;   ///< the spot light on the weapon
-    Light* fillLight = nullptr;    ///< the soft point light over the operator
-    Node* beam = nullptr;          ///< the weapon light's visible cone
-    CharacterRig* rig = nullptr;   ///< the body's bones and weapon
+    // references, set by the spawner
+    CharacterRig* rig = nullptr;
     CharacterMotor* motor = nullptr;
+    Light* flashlight = nullptr;   ///< the spot light on the weapon
+    Light* fillLight = nullptr;    ///< the point light above the operator
+    Node* beam = nullptr;          ///< the visible light cone
+    LaserSight* laser = nullptr;
+    CharacterController* controller = nullptr;
 
+    // stored properties
     float Health = 100;
+    int Mag = 0;       ///< rounds in the magazine
+    int Reserve = 0;   ///< spare rounds
+    const GunDef* Gun = &Catalog::Guns()[0];
+    bool Suppressed = false;
+    ThrowKind Selected = ThrowKind::Flash;
     bool ControlsEnabled = false;   ///< set by the mission flow
     bool Downed = false;
+    DoorController* NearDoor = nullptr;
+    HostageBrain* NearHostage = nullptr;
+    EnemyBrain* NearSuspect = nullptr;
     // mission statistics
     int ShotsFired = 0;
-    int ShotsHit = 0;
+    int ShotsHit = 0;   ///< shots of which at least one pellet struck a live target
     float DamageTaken = 0;
     int Throws = 0;
-    int charges = 2;   ///< breaching charges left
 
+    // movement and aim
     glm::vec3 velocity{0};
-    float aimYaw = 0;         ///< degrees
+    float aimYaw = 0;           ///< degrees
+    float aimYawVel = 0;        ///< degrees/s, of the smoothing
+    float lastAimInput = -10;   ///< game time of the last explicit aim input
+    // weapon
+    float nextShot = 0;         ///< game time
+    float bloom = 0;            ///< 0..1.6, recoil spread
+    float reloadT = -1;         ///< 0..1; −1 not reloading
+    float onTargetSince = -1;   ///< game time; −1 no target
+    int tapBurst = 0;           ///< shots left of a tap burst
+    // actions
+    float throwT = -1, kickT = -1, peekT = -1, disarmT = -1;
+    std::array<int, 3> throwables{2, 2, 2};
+    int charges = 2;
+    glm::vec3 throwDir{0, 0, 1};
+    float throwPower = QuickThrow;
+    float nextShout = 0;
     float reviveShield = 0;   ///< s of damage immunity left
     HitInfo downHit;
+    // footfalls and light
+    float stepNoiseRadius = 1.4f;   ///< m, of the next footfall's noise
+    float lightTrim = 1;            ///< 0.16..1
 
 private:
+    void StartReload();
+    void FireShot();
+    void StandUp();
+    void OnFootfall(glm::vec3 at);
+    void TrimFlashlight(float dt);
+    void TraceState(const char* why) const;
     void GoDown(const HitInfo& hit);
     void Die(const HitInfo& hit);
+
+    uint64_t footfallHandle = 0;
 };

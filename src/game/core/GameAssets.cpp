@@ -2,9 +2,13 @@
 
 #include <memory>
 
+#include "engine/render/Shader.h"
 #include "engine/scene/Resources.h"
 #include "game/assets/CharacterAssets.h"
+#include "game/assets/LaserArt.h"
+#include "game/assets/PostLook.h"
 #include "game/assets/SoundBank.h"
+#include "game/assets/SpriteArt.h"
 #include "game/progression/Loc.h"
 
 namespace {
@@ -30,8 +34,13 @@ void RegisterOnce() {
         record->fontChineseSC = fonts.chineseSimplified;
         record->fontChineseTC = fonts.chineseTraditional;
         record->fontThai = fonts.thai;
-        CharacterAssets::Build(*record);   // figures and guns
         SoundBanks::Fill(*record);
+        SpriteArt::Fill(*record);   // the sprites, drawn into the runtime atlas
+        record->postProfile = PostLook::Profile();
+        LaserArt::Fill(*record);   // the beam and its dot
+        record->visionFan = Shader::Find("visionFan");
+        record->visionBlend = Shader::Find("visionBlend");
+        CharacterAssets::Build(*record);   // figures and guns
         for (auto& build : Builders()) build(*record);
         return record;
     });

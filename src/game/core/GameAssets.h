@@ -52,6 +52,7 @@ struct GameAssets {
     // meshes
     Mesh* casingMesh = nullptr;
     Mesh* grenadeMesh = nullptr;
+    Material* grenadeMat = nullptr;   ///< grenades and breaching charges
     Mesh* quadMesh = nullptr;
     Mesh* beamMesh = nullptr;
     Mesh* blobMesh = nullptr;

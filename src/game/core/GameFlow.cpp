@@ -38,11 +38,6 @@
 namespace {
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
-void SetTimeScale(float scale) {
-    Time::timeScale = scale;
-    Time::fixedDeltaTime = 0.02f * scale;
-}
-
 /// The room light texture, shared across missions and replaced at each mission start.
 std::unique_ptr<Texture>& RoomLights() {
     static std::unique_ptr<Texture> texture;
@@ -223,7 +218,7 @@ void GameFlow::Update() {
     }
     if (bulletUntil > 0 && Time::unscaledTime >= bulletUntil) {
         bulletUntil = -1;
-        if (!paused) SetTimeScale(1);
+        if (!paused) Time::SetTimeScale(1);
         if (Game::Audio) Game::Audio->slow = false;
     }
     if (Game::Input && Game::Input->PausePressed && playing) SetPaused(!paused);
@@ -438,16 +433,15 @@ float GameFlow::Visibility() const {
 
 Sequence GameFlow::TimeBeat(float scale, float seconds) {
     if (paused) co_return;
-    SetTimeScale(std::min(scale, BaseScale()));
+    Time::SetTimeScale(std::min(scale, BaseScale()));
     co_await RealSeconds(seconds);
-    if (!paused) SetTimeScale(BaseScale());
+    if (!paused) Time::SetTimeScale(BaseScale());
 }
 
 void GameFlow::StartBulletTime(float seconds) {
     if (paused || !playing) return;
     bulletUntil = Time::unscaledTime + seconds;
-    Time::timeScale = BulletScale;
-    Time::fixedDeltaTime = 0.006f;
+    Time::SetTimeScale(BulletScale);
     if (Game::Audio) {
         if (!Game::Audio->slow) Game::Audio->PlayUi(SoundId::Effort, 0.9f);
         Game::Audio->slow = true;
@@ -458,12 +452,12 @@ void GameFlow::SetPaused(bool value) {
     if (value) {
         if (downed) return;
         paused = true;
-        Time::timeScale = 0;
+        Time::SetTimeScale(0);
     } else {
         paused = false;
         // The fixed step follows the scale: a bullet time that ran out during the pause
         // would otherwise leave physics stepping at 0.006 s.
-        SetTimeScale(BulletTime() ? BulletScale : 1.0f);
+        Time::SetTimeScale(BulletTime() ? BulletScale : 1.0f);
     }
     AudioDirector::SetPaused(value);
     if (Game::Hud) Game::Hud->ShowPause(value);
@@ -526,7 +520,7 @@ void GameFlow::OnPlayerDown() {
 Sequence GameFlow::EndSequence(float delay) {
     QB_INFO("Flow", "mission {} in {:.1f}s", MissionResultName(result), elapsed);
     co_await RealSeconds(delay);
-    Time::timeScale = 1;
+    Time::SetTimeScale(1);
     if (Game::Hud) Game::Hud->ShowDebrief();
 }
 
@@ -534,7 +528,7 @@ void GameFlow::Restart() {
     quickRestart = true;
     // The fixed step goes back with the scale: a restart from a paused bullet time would
     // otherwise leave physics stepping at 0.006 s for the whole next mission.
-    SetTimeScale(1);
+    Time::SetTimeScale(1);
     AudioDirector::SetPaused(false);
     AudioDirector::SetMasterVolume(1);
     SceneManager::Reload();

@@ -54,7 +54,8 @@ Round Round::FromSeed(std::string_view map, int32_t seed, bool known) {
 }
 
 Round& Round::Roll(std::string_view map) {
-    CurrentSlot() = FromSeed(map, Rng::Shared().Next(1, 2147483647), Known(map));
+    int32_t seed = seedForced ? forcedSeed : Rng::Shared().Next(1, 2147483647);
+    CurrentSlot() = FromSeed(map, seed, Known(map));
     Round& c = *CurrentSlot();
     QB_INFO("Round", "{} seed={} shuffled={} situation={} bonus={}", c.map, c.seed, c.shuffled ? "True" : "False",
             EnumName(c.situation), EnumName(c.bonus));

@@ -27,6 +27,9 @@ public:
 
     /// Rolls a new round for the map id and makes it current (logged).
     static Round& Roll(std::string_view map);
+    /// When set (--round-seed), every roll takes this seed instead of drawing one.
+    static inline bool seedForced = false;
+    static inline int32_t forcedSeed = 0;
     /// The round that Roll makes from `seed`: shuffled with a drawn situation and bonus goal
     /// when the house is known, else the authored layout.
     static Round FromSeed(std::string_view map, int32_t seed, bool known);

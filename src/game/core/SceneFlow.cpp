@@ -21,8 +21,7 @@ void SceneFlow::DeployDaily(const MissionInfo& m) {
 
 void SceneFlow::ToLobby() {
     FromLobby = false;
-    Time::timeScale = 1;
-    Time::fixedDeltaTime = 0.02f;
+    Time::SetTimeScale(1);
     AudioDirector::SetPaused(false);
     Fader::Go(LobbyScene, Loc::T("RETURNING TO BASE", "기지로 복귀 중"));
 }

@@ -23,6 +23,7 @@
 #include "game/core/Deployment.h"
 #include "game/core/Game.h"
 #include "game/core/Round.h"
+#include "game/presentation/LaserSight.h"
 #include "game/progression/Catalog.h"
 #include "game/progression/Profile.h"
 
@@ -138,6 +139,7 @@ PlayerController* Spawner::SpawnOperator(MapRuntime& map, GameAssets* assets) {
 
     AddBlob(*node, assets, 0.62f);
     player->Init(map.playerYaw);
+    LaserSight::Attach(*player, assets);
     Game::Player = player;
     return player;
 }

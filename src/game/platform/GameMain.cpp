@@ -1,5 +1,6 @@
 #include "game/platform/GameMain.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "engine/core/CommandLine.h"
@@ -10,7 +11,10 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Time.h"
 #include "game/core/GameBootstrap.h"
+#include "game/core/MissionStats.h"
+#include "game/core/Round.h"
 #include "game/core/SceneFlow.h"
+#include "game/core/Trace.h"
 #include "game/world/HouseBehaviours.h"
 #include "game/world/HouseLoader.h"
 
@@ -37,6 +41,31 @@ public:
 };
 }   // namespace
 
+namespace {
+/// --round-seed and --trace, and the mission object of --stats.
+void StartReplaySwitches() {
+    if (CommandLine::Has("--round-seed")) {
+        auto v = CommandLine::After("--round-seed");
+        int32_t seed = 0;
+        auto [p, ec] = v ? std::from_chars(v->data(), v->data() + v->size(), seed) : std::from_chars_result{};
+        if (v && ec == std::errc() && p == v->data() + v->size()) {
+            Round::seedForced = true;
+            Round::forcedSeed = seed;
+        } else {
+            QB_WARN("Round", "--round-seed wants a whole number, not \"{}\"; rounds draw their seeds", v.value_or(""));
+        }
+    }
+    if (CommandLine::Has("--trace")) {
+        auto v = CommandLine::After("--trace");
+        if (v && v->rfind("--", 0) != 0)
+            Trace::Open(*v);
+        else
+            QB_WARN("Trace", "--trace needs a file; tracing off");
+    }
+    App::AddModule(std::make_unique<MissionStats>());
+}
+}   // namespace
+
 const char* GameMain::LaunchSwitchHelp() {
     return R"(launch switches:
   -qbclean            no mission card during deployment
@@ -47,10 +76,13 @@ const char* GameMain::LaunchSwitchHelp() {
   -qbko               Korean, ahead of the stored setting
 
 developer views:
-  --deploy            a mission scene starts deployed, as arriving from the lobby does
-                      (no title card)
   --overview          a house scene without its mission: the floor plan from above under
                       flat light (for checking a house's layout)
+
+replays:
+  --deploy            start a mission scene already deployed, as arriving from the lobby
+  --round-seed N      every round rolled takes the seed N
+  --trace FILE        write the mission's events to FILE, one JSON object a line
 )";
 }
 
@@ -60,7 +92,8 @@ AppConfig GameMain::Config() {
     config.title = "Quellbrook";
     config.defaultScene = "Start";
     config.helpExtra = LaunchSwitchHelp();
-    config.flags = {"--overview", "--deploy"};
+    config.flags = {"--overview", "--round-seed", "--trace", "--deploy"};
+    config.onShutdown = [] { Trace::Close(); };
     config.onStart = [] {
         SceneManager::AddLoader([](const std::string& name, SceneBuild& build) {
             if (name != "Start") return false;
@@ -68,6 +101,8 @@ AppConfig GameMain::Config() {
             return true;
         });
         HouseLoader::Register();
+        StartReplaySwitches();
+        // a mission scene starts deployed, as when arriving from the lobby
         if (CommandLine::Has("--deploy")) SceneFlow::FromLobby = true;
         // Without a bootstrap the loader shows the house from above under flat light.
         if (CommandLine::Has("--overview")) return;

@@ -294,15 +294,15 @@ TEST_F(AppEvents, FrameRunsTheLoopInOrder) {
     listener->StartSequence(Ticks(&journal));
     Frame();
     journal.clear();
-    Time::fixedDeltaTime = 0.125f;
+    Time::SetFixedStepAtNormalSpeed(0.125f);
     Time::fixedTimeAccumulator = 0;
     App::Frame(0.3125f);   // two fixed steps owed
     EXPECT_EQ(journal,
               (Journal{"FixedStep", "FixedStep", "Update", "Sequence", "LateUpdate", "AfterLateUpdate", "EndOfFrame"}));
     journal.clear();
-    Time::fixedDeltaTime = 0.001f;
+    Time::SetFixedStepAtNormalSpeed(0.001f);
     App::Frame(0.1f);   // 100 owed, but a frame catches up at most 16 and forgets the rest
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "FixedStep"), 16);
     EXPECT_EQ(Time::fixedTimeAccumulator, 0.0f);
-    Time::fixedDeltaTime = 0.02f;
+    Time::SetFixedStepAtNormalSpeed(0.02f);
 }

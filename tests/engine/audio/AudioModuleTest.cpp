@@ -19,7 +19,7 @@ TEST(AudioModule, WritesTheRunsMixInRealTimeAndHoldsItWhileTheAppIsAway) {
         auto* src = scene.CreateNode("Source")->AddComponent<AudioSource>();
         src->clip = clip.get();
         src->Play();
-        Time::timeScale = 0;   // a paused game does not stop sounds by itself
+        Time::SetTimeScale(0);   // a paused game does not stop sounds by itself
         auto frame = [&] {
             Time::Advance(0.1f);
             scene.RunAfterLateUpdate();

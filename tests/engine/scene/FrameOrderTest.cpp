@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "Probe.h"
+#include <algorithm>
+
+#include "engine/input/Input.h"
+#include "engine/scene/FrameStep.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/Weak.h"
 #include "support/TestSupport.h"
@@ -81,13 +85,58 @@ TEST_F(FrameOrder, ServicesHearTheFixedStepAndTheFrameEnds) {
     rec.journal = &journal;
     Add("a");
     journal.clear();
-    Time::fixedDeltaTime = 0.125f;
+    Time::SetFixedStepAtNormalSpeed(0.125f);
     Step(0.3125f);   // owes two fixed steps and keeps 0.0625
     EXPECT_EQ(journal, (Journal{"fixed", "fixed", "a.Start", "a.Update", "a.LateUpdate", "afterLate", "endOfFrame"}));
     journal.clear();
     Step(0.0625f);   // one step owed now
     EXPECT_EQ(journal, (Journal{"fixed", "a.Update", "a.LateUpdate", "afterLate", "endOfFrame"}));
     EXPECT_EQ(&scene.Service<Recorder>(), &rec);   // one per scene
+}
+
+TEST_F(FrameOrder, TheSharedFrameStepCapsTheFixedStepsAndCallsTheHostInOrder) {
+    // The fixture and the application run the same FrameStep; here a host of our own records
+    // where its hooks fall, and a long frame shows the cap on catching up.
+    struct Host final : FrameHost {
+        Scene* scene = nullptr;
+        Journal* journal = nullptr;
+        void PumpEvents() override { journal->push_back("events"); }
+        void FeedInput() override {
+            journal->push_back("feed");
+            InputEvent e;
+            e.type = InputEvent::Type::KeyDown;
+            e.key = Key::W;
+            Input::Push(e);
+        }
+        void BeginFrame() override { journal->push_back("begin"); }
+        void CollectScenes(std::vector<Scene*>& out) override { out.push_back(scene); }
+        void Render(const std::vector<Scene*>& scenes) override {
+            journal->push_back("render" + std::to_string(scenes.size()));
+        }
+        void EndFrame() override { journal->push_back("end"); }
+    } host;
+    host.scene = &scene;
+    host.journal = &journal;
+    auto& rec = scene.Service<Recorder>();
+    rec.journal = &journal;
+    Probe* a = Add("a");
+    bool keySeen = false;
+    a->onUpdate = [&](Probe&) { keySeen = Input::GetKeyDown(Key::W); };
+    journal.clear();
+    Time::SetFixedStepAtNormalSpeed(0.001f);
+    FrameStep::Run(0.1f, host);   // 100 steps owed: 16 run, the rest is forgotten
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "fixed"), FrameStep::MaxFixedSteps);
+    EXPECT_EQ(Time::fixedTimeAccumulator, 0.0f);
+    EXPECT_TRUE(keySeen) << "input fed before the snapshot is read in the same frame";
+    journal.erase(std::remove(journal.begin(), journal.end(), "fixed"), journal.end());
+    EXPECT_EQ(journal, (Journal{"events", "feed", "begin", "a.Start", "a.Update", "a.LateUpdate", "afterLate",
+                                "render1", "endOfFrame", "end"}));
+
+    // The fixture's Step is the same loop, cap included.
+    journal.clear();
+    Step(0.1f);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "fixed"), FrameStep::MaxFixedSteps);
+    EXPECT_EQ(Time::fixedTimeAccumulator, 0.0f);
 }
 
 TEST_F(FrameOrder, DestroyDuringUpdateIsDeferredToTheFrameEnd) {

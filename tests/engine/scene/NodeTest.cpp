@@ -4,6 +4,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include "engine/core/Assert.h"
 #include "engine/scene/Scene.h"
 
 namespace {
@@ -185,4 +186,26 @@ TEST_F(Nodes, SiblingOrderAndLayers) {
     p->SetLayerRecursive(9);
     EXPECT_EQ(a->Layer(), 9);
     EXPECT_EQ(scene.CreateNode("d", p)->Layer(), 9);   // a new child starts on its parent's layer
+}
+
+TEST_F(Nodes, ReleaseFallbacksAfterAnAssert) {
+    // With the release behaviour installed, each misuse is reported once and refused safely.
+    AssertCapture asserts;
+    Node* a = scene.CreateNode("a");
+    Node* child = scene.CreateNode("child", a);
+    a->SetLayer(40);
+    EXPECT_EQ(a->Layer(), 31) << "an out-of-range layer is clamped";
+    a->SetParent(child);
+    EXPECT_EQ(a->Parent(), nullptr) << "a node never becomes a child of its own subtree";
+    EXPECT_EQ(child->Parent(), a);
+    Scene other("Other");
+    Node* stranger = other.CreateNode("stranger");
+    child->SetParent(stranger);
+    EXPECT_EQ(child->Parent(), a) << "reparenting across scenes is refused";
+    Node* foreign = scene.CreateNode("foreign", stranger);
+    EXPECT_EQ(foreign->Parent(), nullptr) << "a parent from another scene is dropped";
+    EXPECT_EQ(foreign->GetScene(), &scene);
+    other.Adopt(child);
+    EXPECT_EQ(child->GetScene(), &scene) << "only a root moves between scenes";
+    EXPECT_EQ(asserts.Count(), 5);
 }

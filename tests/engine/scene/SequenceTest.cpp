@@ -104,13 +104,13 @@ TEST_F(Sequences, GameTimeWaitsFollowTheTimeScale) {
     };
     for (const auto& c : cases) {
         bool done = false;
-        Time::timeScale = c.schedule[0].scale;
+        Time::SetTimeScale(c.schedule[0].scale);
         owner->StartSequence(WaitGame(c.seconds, &done));
         int frames = 0;
         size_t phase = 0;
         int inPhase = 0;
         while (!done && frames < 200) {
-            Time::timeScale = c.schedule[phase].scale;
+            Time::SetTimeScale(c.schedule[phase].scale);
             Step(0.1f);
             ++frames;
             if (++inPhase == c.schedule[phase].frames && phase + 1 < c.schedule.size()) {
@@ -119,12 +119,12 @@ TEST_F(Sequences, GameTimeWaitsFollowTheTimeScale) {
             }
         }
         EXPECT_EQ(frames, c.expectedFrames) << c.seconds << " s, first scale " << c.schedule[0].scale;
-        Time::timeScale = 1;
+        Time::SetTimeScale(1);
     }
 }
 
 TEST_F(Sequences, RealTimeWaitsRunWhileTimeStands) {
-    Time::timeScale = 0;
+    Time::SetTimeScale(0);
     bool real = false, game = false;
     owner->StartSequence(WaitReal(0.25f, &real));
     owner->StartSequence(WaitGame(0.01f, &game));
@@ -136,7 +136,7 @@ TEST_F(Sequences, RealTimeWaitsRunWhileTimeStands) {
     StepFor(5.0f, 0.1f);
     EXPECT_FALSE(game);
     EXPECT_EQ(Time::time, 0.0);
-    Time::timeScale = 1;
+    Time::SetTimeScale(1);
     Step(0.1f);
     EXPECT_TRUE(game);
 }

@@ -24,7 +24,7 @@ TEST(Time, ScaledStepIsCappedAndScaledButRealStepIsTrue) {
     double game = 0, real = 0;
     int64_t frames = 0;
     for (auto [realStep, scale, delta] : cases) {
-        Time::timeScale = scale;
+        Time::SetTimeScale(scale);
         Time::Advance(realStep);
         EXPECT_FLOAT_EQ(Time::deltaTime, delta) << realStep << " at scale " << scale;
         EXPECT_FLOAT_EQ(Time::unscaledDeltaTime, std::max(0.0f, realStep));
@@ -38,10 +38,10 @@ TEST(Time, ScaledStepIsCappedAndScaledButRealStepIsTrue) {
 
 TEST(Time, PhysicsIsOwedScaledTime) {
     TimeGuard guard;
-    Time::timeScale = 0.5f;
+    Time::SetTimeScale(0.5f);
     Time::Advance(0.25f);
     EXPECT_FLOAT_EQ(Time::fixedTimeAccumulator, 0.125f);
-    Time::timeScale = 0;
+    Time::SetTimeScale(0);
     Time::Advance(0.25f);
     EXPECT_FLOAT_EQ(Time::fixedTimeAccumulator, 0.125f);
     Time::Reset();
@@ -49,4 +49,20 @@ TEST(Time, PhysicsIsOwedScaledTime) {
     EXPECT_EQ(Time::timeScale, 1.0f);
     EXPECT_EQ(Time::fixedDeltaTime, 0.02f);
     EXPECT_EQ(Time::fixedTimeAccumulator, 0.0f);
+}
+
+TEST(Time, TheFixedStepFollowsEveryTimeScaleChange) {
+    TimeGuard guard;
+    // The one writer of the scale moves the physics step with it, whoever calls it.
+    const float scales[] = {1, 0.3f, 0.45f, 0, 2, 1};
+    for (float scale : scales) {
+        Time::SetTimeScale(scale);
+        EXPECT_EQ(Time::timeScale, scale);
+        EXPECT_FLOAT_EQ(Time::fixedDeltaTime, Time::DefaultFixedStep * scale) << "at scale " << scale;
+    }
+    Time::SetTimeScale(0.5f);
+    Time::SetFixedStepAtNormalSpeed(0.01f);   // a new base keeps following the current scale
+    EXPECT_FLOAT_EQ(Time::fixedDeltaTime, 0.005f);
+    Time::SetTimeScale(-1);   // a negative scale stands still, and so does physics
+    EXPECT_EQ(Time::fixedDeltaTime, 0.0f);
 }

@@ -16,7 +16,7 @@
 
 class CharacterFixture : public SceneFixture {
 protected:
-    CharacterFixture() { Time::timeScale = 1; }
+    CharacterFixture() { Time::SetTimeScale(1); }
     ~CharacterFixture() override { Physics::ResetLayerCollisions(); }
 
     /// A hostile figure's node at `at`, turned by `yaw`, with its rig.

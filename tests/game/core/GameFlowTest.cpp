@@ -14,6 +14,7 @@
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Time.h"
+#include "engine/ui/CanvasGroup.h"
 #include "game/core/QualityGovernor.h"
 #include "game/core/Settings.h"
 #include "game/presentation/AudioDirector.h"
@@ -148,7 +149,7 @@ TEST_F(Mission, TitleWaitsForDeployThenTheRevealHandsOverControl) {
     EXPECT_EQ(flow().Elapsed(), 0.0f);
     flow().Deploy();
     EXPECT_FALSE(hud().TitleVisible());
-    EXPECT_EQ(hud().cardTitle, "FIXTURE");
+    EXPECT_EQ(hud().cardTitle->Text(), "FIXTURE");
     EXPECT_FALSE(Game::Cam->MenuMode);
     StepFor(0.55f);   // half way: smoothstep(0.5) = 0.5
     EXPECT_NEAR(Game::Vision->RevealAll, 0.5f, 0.05f);
@@ -183,7 +184,7 @@ TEST_F(Mission, CleanSwitchLeavesOutTheMissionCard) {
     CommandLine::Set(std::vector<std::string>{"quellbrook", "-qbclean"});
     Play();
     EXPECT_EQ(hud().cardT, -1.0f);
-    EXPECT_TRUE(hud().cardTitle.empty());
+    EXPECT_TRUE(hud().cardTitle->Text().empty());
 }
 
 TEST(MissionCard, RoundLinesListDailySituationBonusAndTraps) {
@@ -234,8 +235,8 @@ TEST_F(Mission, HostageClockRunsOutAndExecutesTheWaitingHostage) {
     EXPECT_TRUE(Game::Hostages[0]->executed);
     EXPECT_EQ(flow().HostageClock(), -1.0f);
     EXPECT_EQ(flow().HostagesLost(), 1);
-    EXPECT_EQ(hud().bannerTitle, "HOSTAGE KILLED");
-    EXPECT_EQ(hud().bannerSub, "The clock ran out.");
+    EXPECT_EQ(hud().bannerTitle->Text(), "HOSTAGE KILLED");
+    EXPECT_EQ(hud().bannerSub->Text(), "The clock ran out.");
 }
 
 TEST_F(Mission, HostageClockIsRemovedForGoodOnceNothingThreatensOrWaits) {
@@ -271,8 +272,8 @@ TEST_F(Mission, BlackoutCutsThePowerAtTheSeededTimeAndFadesTheLights) {
     while (flow().Elapsed() < cut - 0.1f) Step();
     EXPECT_EQ(flow().Dark(), 0.0f);
     StepFor(0.2f);
-    EXPECT_EQ(hud().bannerTitle, "POWER CUT");
-    EXPECT_EQ(hud().bannerSub, "Weapon light only.");
+    EXPECT_EQ(hud().bannerTitle->Text(), "POWER CUT");
+    EXPECT_EQ(hud().bannerSub->Text(), "Weapon light only.");
     EXPECT_TRUE(log.Contains(fmt::format("[Flow] power cut at {:.1f}s", cut)) ||
                 log.Contains(fmt::format("[Flow] power cut at {:.1f}s", cut + 1.0f / 60)));
     float before = flow().Dark();
@@ -296,8 +297,8 @@ TEST_F(Mission, BlackoutCutsThePowerAtTheSeededTimeAndFadesTheLights) {
     EXPECT_TRUE(flow().PowerOut());
     EXPECT_FLOAT_EQ(flow().Visibility(), base * 0.75f);
     StepFor(39, 0.05f);
-    EXPECT_EQ(hud().bannerTitle, "POWER BACK");
-    EXPECT_TRUE(hud().bannerSub.empty());
+    EXPECT_EQ(hud().bannerTitle->Text(), "POWER BACK");
+    EXPECT_TRUE(hud().bannerSub->Text().empty());
     StepFor(1.2f);
     EXPECT_EQ(flow().Dark(), 0.0f);
     EXPECT_FALSE(flow().PowerOut());
@@ -318,7 +319,7 @@ TEST_F(Mission, FirstShotArmsReinforcementsThatRaiseTheTotalAtOnceAndArriveFromT
     while (flow().ReinforceIn() > 0) Step();
     const int n = Round::ReinforceCount();
     EXPECT_EQ(flow().HostilesTotal(), 4 + n);
-    EXPECT_EQ(hud().bannerTitle, "REINFORCEMENTS");
+    EXPECT_EQ(hud().bannerTitle->Text(), "REINFORCEMENTS");
     EXPECT_TRUE(log.Contains(fmt::format("[Flow] reinforcements x{} at", n)));
     ASSERT_EQ(Game::Enemies.size(), 5u);   // the first at once, the next 2.5 s of game time later
 
@@ -383,7 +384,7 @@ TEST_F(Mission, HouseClearsWhenHostilesAreDownRoomsClearAndHostagesResolved) {
     EXPECT_EQ(flow().Result(), MissionResult::Cleared);
     EXPECT_FALSE(flow().Playing());
     EXPECT_FALSE(Game::Player->ControlsEnabled);
-    EXPECT_EQ(hud().bannerTitle, "HOUSE CLEAR");
+    EXPECT_EQ(hud().bannerTitle->Text(), "HOUSE CLEAR");
     EXPECT_TRUE(log.Contains(fmt::format("[Flow] mission Cleared in {:.1f}s", flow().Elapsed())));
     StepFor(2.3f);
     EXPECT_FALSE(hud().DebriefVisible());
@@ -445,28 +446,28 @@ TEST_F(Mission, HitStopIsShortWhileOthersRemainAndLongForTheLast) {
 TEST_F(Mission, EventReportsCountAndAnnounce) {
     Play();
     Game::Enemies[0]->Surrender();
-    EXPECT_EQ(hud().calloutText, "SUSPECT SURRENDERING  ·  CUFF HIM");
+    EXPECT_EQ(hud().calloutText->Text(), "SUSPECT SURRENDERING  ·  CUFF HIM");
     HitInfo hit;
     hit.damage = 5;
     hit.fromPlayer = true;
     Game::Enemies[0]->TakeHit(hit);
     Game::Enemies[0]->TakeHit(hit);   // reported once per hostile
     EXPECT_EQ(flow().ExcessiveForce(), 1);
-    EXPECT_EQ(hud().bannerTitle, "EXCESSIVE FORCE");
-    EXPECT_EQ(hud().bannerSub, "He had already surrendered.");
+    EXPECT_EQ(hud().bannerTitle->Text(), "EXCESSIVE FORCE");
+    EXPECT_EQ(hud().bannerSub->Text(), "He had already surrendered.");
     Game::Enemies[0]->Arrest();
     EXPECT_EQ(flow().Arrests(), 1);
     EXPECT_EQ(flow().HostilesDown(), 1);
-    EXPECT_EQ(hud().bannerTitle, "SUSPECT ARRESTED");
+    EXPECT_EQ(hud().bannerTitle->Text(), "SUSPECT ARRESTED");
     flow().OnTrapDisarmed(map->doors[1]);
     flow().OnTrapSprung(map->doors[2]);
     EXPECT_EQ(flow().TrapsDisarmed(), 1);
     EXPECT_EQ(flow().TrapsSprung(), 1);
-    EXPECT_EQ(hud().calloutText, "TRAP DISARMED");
+    EXPECT_EQ(hud().calloutText->Text(), "TRAP DISARMED");
     hit.damage = 1000;
     Game::Hostages[0]->TakeHit(hit);
     EXPECT_EQ(flow().HostagesLost(), 1);
-    EXPECT_EQ(hud().bannerSub, "Check your fire.");
+    EXPECT_EQ(hud().bannerSub->Text(), "Check your fire.");
     EXPECT_EQ(pulses.size(), 2u);   // the arrest and the disarm
     Settings::SetHaptics(false);
     Kill(Game::Enemies[1]);
@@ -573,7 +574,7 @@ TEST_F(Mission, OneRevivePerMission) {
     EXPECT_TRUE(near.Stunned());
     EXPECT_FALSE(behindDoor.Stunned());
     EXPECT_FALSE(Game::Enemies[1]->Stunned());
-    EXPECT_EQ(hud().bannerTitle, "BACK IN THE FIGHT");
+    EXPECT_EQ(hud().bannerTitle->Text(), "BACK IN THE FIGHT");
     EXPECT_FALSE(flow().OffersRevive());
 
     op.TakeHit(hit);   // within the 2 s shield: nothing
@@ -648,12 +649,12 @@ TEST_F(Mission, MissionCardTypesWholeCharacters) {
     Start();
     hud().MissionCard("PLACE", "가나다");
     StepFor(0.35f + 2.5f / 42);
-    EXPECT_EQ(hud().cardLines, "가나");
+    EXPECT_EQ(hud().cardLines->Text(), "가나");
     StepFor(1);
-    EXPECT_EQ(hud().cardLines, "가나다");
+    EXPECT_EQ(hud().cardLines->Text(), "가나다");
     StepFor(4);
     EXPECT_EQ(hud().cardT, -1.0f);
-    EXPECT_EQ(hud().cardAlpha, 0.0f);
+    EXPECT_EQ(hud().cardGroup->alpha, 0.0f);
 }
 
 // ---- the walls the flow holds up ----------------------------------------------------------------

@@ -1,0 +1,135 @@
+// What the operator sees, per frame: the visibility computation by the plain method (every ray
+// against every nearby segment) and by the bucketed one, side by side in every content house,
+// with the eye in each indoor room in turn, without and with smoke; and the whole vision update
+// on the largest house (occluders, smoke, both fans, the mesh fill, the texture passes' command
+// recording).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/Shader.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Time.h"
+#include "game/world/DoorController.h"
+#include "game/world/HouseLoader.h"
+#include "game/world/MapRuntime.h"
+#include "game/world/VisibilityJob.h"
+#include "game/world/VisionSystem.h"
+
+namespace {
+const char* kScenes[] = {"HarbourFlat", "BirchLane", "QuarryRoad", "MeridianOffices"};
+
+/// One house's occluders (walls and closed doors), its indoor room centres and, for each of them,
+/// a smoke grid with one full cloud (3.2 m) centred 4 m to the east of it: smoke thrown ahead.
+struct Setup {
+    std::unique_ptr<BakedHouse> house;
+    std::vector<glm::vec4> segs;
+    std::vector<glm::vec2> eyes;
+    std::vector<std::vector<uint8_t>> smoke;   ///< per eye
+};
+
+const Setup* Load(const char* scene) {
+    static std::vector<std::pair<std::string, std::unique_ptr<Setup>>> cache;
+    for (auto& [name, s] : cache)
+        if (name == scene) return s.get();
+    auto s = std::make_unique<Setup>();
+    s->house = HouseLoader::Read(HouseLoader::FileOf(scene));
+    if (!s->house) return nullptr;
+    const MapData& m = s->house->map;
+    s->segs = m.visionSegments;
+    for (const BakedDoor& d : s->house->doors) {
+        float yaw = glm::radians(d.yaw);
+        s->segs.push_back(
+            {d.hinge.x, d.hinge.z, d.hinge.x + std::sin(yaw) * d.width, d.hinge.z + std::cos(yaw) * d.width});
+    }
+    for (const RoomInfo& r : m.rooms)
+        if (!r.outdoor && !r.rects.empty()) s->eyes.push_back(r.center);
+    for (glm::vec2 e : s->eyes) {
+        std::vector<uint8_t>& grid = s->smoke.emplace_back(static_cast<size_t>(m.gridW * m.gridH), 0);
+        for (int z = 0; z < m.gridH; ++z)
+            for (int x = 0; x < m.gridW; ++x) {
+                glm::vec3 c = m.CellCenter(x, z);
+                glm::vec2 d{c.x - e.x - 4.0f, c.z - e.y};
+                if (d.x * d.x + d.y * d.y < 3.2f * 3.2f) grid[m.Index(x, z)] = 1;
+            }
+    }
+    return cache.emplace_back(scene, std::move(s)).second.get();
+}
+
+void Visibility(benchmark::State& state, bool fast) {
+    const char* scene = kScenes[state.range(0)];
+    const bool smoke = state.range(1) != 0;
+    const Setup* s = Load(scene);
+    if (!s || s->eyes.empty()) {
+        state.SkipWithError("no baked houses; build the houses target first");
+        return;
+    }
+    const MapData& m = s->house->map;
+    VisibilityJob job;
+    job.Segs = s->segs.data();
+    job.Count = static_cast<int>(s->segs.size());
+    job.Range = 24;
+    job.Uniform = 420;
+    job.AnySmoke = smoke;
+    job.GridW = m.gridW;
+    job.GridH = m.gridH;
+    job.GridOrigin = m.gridOrigin;
+    job.Cell = m.cellSize;
+    size_t i = 0, rays = 0;
+    for (auto _ : state) {
+        size_t e = i++ % s->eyes.size();
+        job.Eye = s->eyes[e];
+        job.Smoke = s->smoke[e].data();
+        if (fast)
+            job.Run();
+        else
+            job.RunPlain();
+        rays += job.Hits.size();
+        benchmark::DoNotOptimize(job.Hits.data());
+    }
+    state.SetLabel(std::string(scene) + (smoke ? " smoke" : ""));
+    state.counters["rays"] = benchmark::Counter(static_cast<double>(rays) / static_cast<double>(state.iterations()));
+    state.counters["segments"] = static_cast<double>(s->segs.size());
+}
+
+void VisibilityPlain(benchmark::State& state) { Visibility(state, false); }
+void VisibilityFast(benchmark::State& state) { Visibility(state, true); }
+BENCHMARK(VisibilityPlain)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(VisibilityFast)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+/// The vision system's whole after-update of one frame on the largest house, eye walking from
+/// room to room, with a peek every other frame and smoke in the second variant.
+void VisionUpdate(benchmark::State& state) {
+    auto house = HouseLoader::Read(HouseLoader::FileOf("MeridianOffices"));
+    if (!house) {
+        state.SkipWithError("no baked houses; build the houses target first");
+        return;
+    }
+    Scene scene("Bench", false);
+    MapRuntime* map = HouseLoader::BuildScene(scene, *house);
+    scene.Activate();
+    auto* vision = scene.CreateNode("Vision")->AddComponent<VisionSystem>();
+    vision->Init(map, Shader::Find("visionFan"), Shader::Find("visionBlend"));
+    std::vector<glm::vec2> eyes;
+    for (const RoomInfo& r : map->rooms)
+        if (!r.outdoor && !r.rects.empty()) eyes.push_back(r.center);
+    if (state.range(0) != 0)
+        for (glm::vec2 e : eyes) vision->Smoke->Add({e.x + 2, 0, e.y});
+    Time::deltaTime = Time::unscaledDeltaTime = 1.0f / 60;
+    size_t i = 0;
+    for (auto _ : state) {
+        ++Time::frameCount;
+        glm::vec2 e = eyes[i++ % eyes.size()];
+        vision->SetView({e.x, 1.6f, e.y}, {std::cos(0.1f * i), 0, std::sin(0.1f * i)});
+        if (i % 2 == 0) vision->SetPeek(e + glm::vec2(0.5f, 0), {1, 0}, 1);
+        vision->LateUpdate();
+        benchmark::DoNotOptimize(vision->ViewFan());
+    }
+    state.SetLabel(state.range(0) ? "MeridianOffices smoke" : "MeridianOffices");
+    scene.Clear();
+}
+BENCHMARK(VisionUpdate)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+}   // namespace

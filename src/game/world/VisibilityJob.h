@@ -1,0 +1,74 @@
+#pragma once
+// The visibility polygon of one eye in the plan, by ray casting: rays at evenly spaced angles
+// and three rays at every nearby segment end point (just before, at and just after it), each
+// cut short by the nearest occluder segment and then by smoke. A self-contained job over plain
+// arrays, run to completion on the calling thread.
+//
+// Run answers like RunPlain, which tests every ray against every nearby segment, but puts the
+// segments into angular buckets around the eye, nearest first, so that a ray tests only the few
+// segments in its direction that lie nearer than the hit it already has. Both give the same
+// angles in the same order and the same hits. After the first runs neither allocates.
+#include <cstdint>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <vector>
+
+struct VisibilityJob {
+    static constexpr float CornerNudge = 0.0007f;   ///< radians either side of an end point
+
+    // input
+    const glm::vec4* Segs = nullptr;   ///< occluders (a.x, a.z, b.x, b.z)
+    int Count = 0;                     ///< segments in use
+    glm::vec2 Eye{0};
+    float Range = 24;                 ///< ray length, m
+    int Uniform = 420;                ///< evenly spaced rays
+    const uint8_t* Smoke = nullptr;   ///< smoke occupancy grid, GridW × GridH
+    bool AnySmoke = false;
+    int GridW = 0, GridH = 0;
+    glm::vec2 GridOrigin{0};
+    float Cell = 0.25f;
+
+    // output
+    std::vector<float> Angles;     ///< radians, ascending
+    std::vector<glm::vec3> Hits;   ///< per angle: hit x, hit z, distance
+
+    void Run();
+    void RunPlain();   ///< every ray against every candidate segment: the reference
+
+    /// The direction of a ray, the same for both methods.
+    static glm::vec2 Direction(float angle);
+    /// The evenly spaced angle i of n: 2π·i/n − π.
+    static float UniformAngle(int i, int n);
+    /// Ray parameter at which the ray from `eye` along `dir` meets segment a–b, when it lies
+    /// strictly between 0 and `t` with the segment parameter in [0, 1]; else `t`.
+    static float Cut(glm::vec2 eye, glm::vec2 dir, glm::vec4 seg, float t);
+
+private:
+    bool Candidate(const glm::vec4& s) const;
+    float Smoked(glm::vec2 dir, float t) const;
+    /// The box around every smoke cell, for Run to leave out the rays that miss it.
+    void SmokeBounds();
+    float SmokedInBox(glm::vec2 dir, float t) const;
+
+    // work arrays of Run, kept between runs
+    struct Near {
+        float dist;   ///< nearest distance of the segment to the eye
+        int seg;
+    };
+    std::vector<Near> nearList;   ///< candidates by distance
+    std::vector<float> corners;   ///< corner angles, sorted
+    std::vector<glm::vec2> cornerDirs;
+    std::vector<int> always;         ///< segments so near the eye that every ray tests them
+    std::vector<int> order;          ///< candidates by distance, as indices into nearList
+    std::vector<int> bucketStart;    ///< B + 1 offsets into bucketSegs
+    std::vector<int> bucketSegs;     ///< per bucket, its segments nearest first
+    std::vector<float> bucketDist;   ///< their distances
+    std::vector<int> bucketFill;
+    std::vector<int> spanLo, spanHi;   ///< per near-list entry, its first and last bucket (unwrapped)
+    std::vector<float> uniformAngles;
+    std::vector<glm::vec2> uniformDirs;
+    bool smokeBox = false;
+    glm::vec2 boxMin{0}, boxMax{0};
+    int uniformFor = -1;
+};
