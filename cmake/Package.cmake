@@ -49,13 +49,11 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Quellbrook")
 set(CPACK_PACKAGE_CONTACT "Quellbrook maintainers <maintainers@quellbrook.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tactical room-clearing game")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "tactical room-clearing game\n"
-    " Lead one operator through a house under a fixed high camera and clear it room by\n"
-    " room: shoot or shout hostiles into surrender, secure hostages, open, kick or blow\n"
-    " doors, cut booby traps and throw flash, frag and smoke grenades. Every play of a\n"
-    " house is a new round, rated and paid; credits buy gear in the lobby.")
-string(REPLACE ";" "" CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
+# The summary is the control file's first line; CPack indents the long text under it.
+set(CPACK_PACKAGE_DESCRIPTION "Lead one operator through a house under a fixed high camera and clear it room by\n\
+room: shoot or shout hostiles into surrender, secure hostages, open, kick or blow doors,\n\
+cut booby traps and throw flash, frag and smoke grenades. Every play of a house is a new\n\
+round, rated and paid, and credits buy gear in the lobby.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
