@@ -210,8 +210,16 @@ private:
 
         float margin = std::ceil(s_.margin / kCs - kEps) * kCs;
         m_.gridOrigin = {std::round((x0 - margin) / kCs) * kCs, std::round((z0 - margin) / kCs) * kCs};
-        m_.gridW = static_cast<int>(std::lround((x1 + margin - m_.gridOrigin.x) / kCs));
-        m_.gridH = static_cast<int>(std::lround((z1 + margin - m_.gridOrigin.y) / kCs));
+        // Sized in floating point first: a far-off rectangle must not overflow the cell count.
+        double cellsW = (static_cast<double>(x1) + margin - m_.gridOrigin.x) / kCs;
+        double cellsH = (static_cast<double>(z1) + margin - m_.gridOrigin.y) / kCs;
+        if (!(cellsW <= 1024.5 && cellsH <= 1024.5 && cellsW >= 0 && cellsH >= 0)) {
+            d_.Error("house", "rooms", "the house is larger than 256 m");
+            m_.gridW = m_.gridH = 0;
+            return;
+        }
+        m_.gridW = static_cast<int>(std::lround(cellsW));
+        m_.gridH = static_cast<int>(std::lround(cellsH));
         if (m_.gridW > 1024 || m_.gridH > 1024) {
             d_.Error("house", "rooms", "the house is larger than 256 m");
             m_.gridW = m_.gridH = 0;
@@ -248,8 +256,15 @@ private:
     int Lines(bool vertical) const { return (vertical ? m_.gridW : m_.gridH) + 1; }
     float LinePos(bool vertical, int line) const { return (vertical ? m_.gridOrigin.x : m_.gridOrigin.y) + line * kCs; }
     float AlongPos(bool vertical, int k) const { return (vertical ? m_.gridOrigin.y : m_.gridOrigin.x) + k * kCs; }
-    int CellX(float x) const { return static_cast<int>(std::lround((x - m_.gridOrigin.x) / kCs)); }
-    int CellZ(float z) const { return static_cast<int>(std::lround((z - m_.gridOrigin.y) / kCs)); }
+    int CellX(float x) const { return Cell((x - m_.gridOrigin.x) / kCs); }
+    int CellZ(float z) const { return Cell((z - m_.gridOrigin.y) / kCs); }
+    /// A cell line from a position in cells, kept to just outside the grid so that a point far
+    /// away (or not a number) lands off the grid instead of overflowing an int.
+    static int Cell(float cells) {
+        if (!(cells > -2.0f)) return -2;
+        if (!(cells < 4096.0f)) return 4096;
+        return static_cast<int>(std::lround(cells));
+    }
     glm::vec2 Center(int x, int z) const {
         glm::vec3 c = m_.CellCenter(x, z);
         return {c.x, c.z};
@@ -359,6 +374,10 @@ private:
         for (bool vertical : {true, false}) {
             float across = vertical ? at.x : at.y, along = vertical ? at.y : at.x;
             float lineF = (across - (vertical ? m_.gridOrigin.x : m_.gridOrigin.y)) / kCs;
+            // Off the grid (or not a number at all): no wall there, and no int overflow below.
+            if (!(lineF >= 0 && lineF <= static_cast<float>(Lines(vertical)) && std::abs(along) < 1e5f && width >= 0 &&
+                  width < 1e5f))
+                continue;
             if (std::abs(lineF - std::round(lineF)) > kEps) continue;
             int line = static_cast<int>(std::lround(lineF));
             float lo = along - width / 2, hi = along + width / 2, o = vertical ? m_.gridOrigin.y : m_.gridOrigin.x;

@@ -7,18 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <sstream>
 
 using nlohmann::json;
-
-void Diagnostics::Error(std::string_view record, std::string_view field, std::string_view message) {
-    std::string line = file.empty() ? std::string() : file + ": ";
-    if (!record.empty()) line += std::string(record) + ": ";
-    if (!field.empty()) line += std::string(field) + ": ";
-    line += message;
-    errors.push_back(std::move(line));
-}
 
 namespace {
 constexpr std::array<const char*, 6> kSurfaces = {"Plaster", "Wood", "Tile", "Metal", "Fabric", "Concrete"};
@@ -26,153 +17,39 @@ constexpr std::array<const char*, 5> kFloors = {"Wood", "Tile", "Carpet", "Concr
 constexpr std::array<const char*, 3> kKinds = {"Rifle", "Pistol", "Shotgun"};
 constexpr std::array<const char*, 4> kPosts = {"Stand", "Sit", "Patrol", "Ambush"};
 
-std::string Join(const auto& names) {
-    std::string s;
-    for (const char* n : names) s += (s.empty() ? "" : ", ") + std::string(n);
-    return s;
-}
+// Coordinates of a house lie within this many metres of the origin; anything further is an
+// authoring slip (or a damaged file) and would overflow the grid arithmetic.
+constexpr float kFar = 1e4f;
 
-/// One JSON object being read: each read marks its key, and Finish reports the keys nobody
-/// read, so that a misspelt field is an error rather than a silent default.
-class Record {
+/// One JSON object of a house file, read through the engine's typed reader. A field without a
+/// default is required; Finish reports the keys nobody read, so that a misspelt field is an
+/// error rather than a silent default.
+class Record : public JsonRecord {
 public:
-    Record(const json& j, std::string name, Diagnostics& d) : j_(j), name_(std::move(name)), d_(d) {
-        if (!j_.is_object()) {
-            d_.Error(name_, "", "expected an object");
-            ok_ = false;
-        }
-    }
-    const std::string& Name() const { return name_; }
-    bool Ok() const { return ok_; }
-    bool Has(const char* key) const { return ok_ && j_.contains(key); }
+    using JsonRecord::JsonRecord;
 
     const json* Get(const char* key, bool required) {
-        used_.insert(key);
-        if (!ok_) return nullptr;
-        auto it = j_.find(key);
-        if (it == j_.end()) {
-            if (required) d_.Error(name_, key, "missing");
-            return nullptr;
-        }
-        return &*it;
+        return JsonRecord::Get(key, required ? JsonNeed::Required : JsonNeed::Optional);
     }
-    void Fault(const char* key, std::string_view message) { d_.Error(name_, key, message); }
-
     std::string Str(const char* key, std::optional<std::string> def = std::nullopt) {
-        const json* v = Get(key, !def);
-        if (!v) return def.value_or("");
-        if (!v->is_string()) {
-            Fault(key, "expected a text");
-            return def.value_or("");
-        }
-        return v->get<std::string>();
+        return String(key, def.value_or(""), def ? JsonNeed::Optional : JsonNeed::Required);
     }
     float Num(const char* key, std::optional<float> def, float lo = -1e6f, float hi = 1e6f) {
-        const json* v = Get(key, !def);
-        if (!v) return def.value_or(0);
-        if (!v->is_number()) {
-            Fault(key, "expected a number");
-            return def.value_or(0);
-        }
-        float f = v->get<float>();
-        if (!(f >= lo && f <= hi)) {
-            Fault(key, fmt::format("{} is outside {}..{}", f, lo, hi));
-            return def.value_or(std::clamp(f, lo, hi));
-        }
-        return f;
-    }
-    bool Bool(const char* key, bool def) {
-        const json* v = Get(key, false);
-        if (!v) return def;
-        if (!v->is_boolean()) {
-            Fault(key, "expected true or false");
-            return def;
-        }
-        return v->get<bool>();
-    }
-    std::optional<bool> OptBool(const char* key) {
-        if (!Has(key)) {
-            used_.insert(key);
-            return std::nullopt;
-        }
-        return Bool(key, false);
-    }
-    template <size_t N>
-    int Enum(const char* key, const std::array<const char*, N>& names, int def) {
-        const json* v = Get(key, false);
-        if (!v) return def;
-        if (v->is_string())
-            for (size_t i = 0; i < N; ++i)
-                if (v->get<std::string>() == names[i]) return static_cast<int>(i);
-        Fault(key, fmt::format("unknown value {} (one of {})", v->dump(), Join(names)));
-        return def;
+        return Float(key, def.value_or(0), lo, hi, def ? JsonNeed::Optional : JsonNeed::Required);
     }
     /// A plan point [x, z].
     std::optional<glm::vec2> Point(const char* key, bool required) {
-        const json* v = Get(key, required);
-        if (!v) return std::nullopt;
-        return PointOf(*v, key);
-    }
-    std::optional<glm::vec2> PointOf(const json& v, const char* key) {
-        if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
-            Fault(key, "expected [x, z]");
-            return std::nullopt;
-        }
-        return glm::vec2(v[0].get<float>(), v[1].get<float>());
+        return Vec<2>(key, required ? JsonNeed::Required : JsonNeed::Optional, -kFar, kFar, "[x, z]");
     }
     std::vector<glm::vec2> Points(const char* key, bool required = false) {
-        std::vector<glm::vec2> out;
-        const json* v = Get(key, required);
-        if (!v) return out;
-        if (!v->is_array()) {
-            Fault(key, "expected a list of [x, z]");
-            return out;
-        }
-        for (auto& e : *v)
-            if (auto p = PointOf(e, key)) out.push_back(*p);
-        return out;
+        return VecList<2>(key, required ? JsonNeed::Required : JsonNeed::Optional, -kFar, kFar, "[x, z]");
     }
     std::optional<glm::vec3> Triple(const char* key, const char* shape) {
-        const json* v = Get(key, false);
-        if (!v) return std::nullopt;
-        if (!v->is_array() || v->size() != 3 || !(*v)[0].is_number() || !(*v)[1].is_number() || !(*v)[2].is_number()) {
-            Fault(key, fmt::format("expected {}", shape));
-            return std::nullopt;
-        }
-        return glm::vec3((*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>());
-    }
-    /// "#rrggbb" as 0..1.
-    std::optional<glm::vec3> Color(const char* key) {
-        const json* v = Get(key, false);
-        if (!v) return std::nullopt;
-        std::string s = v->is_string() ? v->get<std::string>() : "";
-        unsigned r = 0, g = 0, b = 0;
-        if (s.size() != 7 || s[0] != '#' || std::sscanf(s.c_str() + 1, "%2x%2x%2x", &r, &g, &b) != 3) {
-            Fault(key, "expected a colour \"#rrggbb\"");
-            return std::nullopt;
-        }
-        return glm::vec3(r, g, b) / 255.0f;
+        return Vec<3>(key, JsonNeed::Optional, -kFar, kFar, shape);
     }
     const json* List(const char* key, bool required = false) {
-        const json* v = Get(key, required);
-        if (v && !v->is_array()) {
-            Fault(key, "expected a list");
-            return nullptr;
-        }
-        return v;
+        return JsonRecord::List(key, required ? JsonNeed::Required : JsonNeed::Optional);
     }
-    void Finish() {
-        if (!ok_) return;
-        for (auto it = j_.begin(); it != j_.end(); ++it)
-            if (!used_.count(it.key())) d_.Error(name_, it.key(), "unknown field");
-    }
-
-private:
-    const json& j_;
-    std::string name_;
-    Diagnostics& d_;
-    std::set<std::string> used_;
-    bool ok_ = true;
 };
 
 std::string Named(const char* list, size_t i, const json& j, const char* idKey = "id") {
@@ -212,11 +89,9 @@ const char* HouseReader::FloorName(FloorSound floor) { return kFloors[static_cas
 HouseSource HouseReader::Parse(std::string_view text, Diagnostics& diag) {
     HouseSource h;
     h.file = diag.file;
-    json root = json::parse(text, nullptr, false);
-    if (root.is_discarded()) {
-        diag.Error("", "", "not valid JSON");
-        return h;
-    }
+    auto parsed = JsonReader::Parse(text, diag);
+    if (!parsed) return h;
+    const json& root = *parsed;
     Record top(root, "house", diag);
     if (!top.Ok()) return h;
     h.id = top.Str("id");
@@ -252,15 +127,9 @@ HouseSource HouseReader::Parse(std::string_view text, Diagnostics& diag) {
             if (room.fence > 0 && !room.outdoor) r.Fault("fence", "only an outdoor room has a fence");
             room.floorColor = r.Color("floorColor");
             if (const json* rects = r.List("rects", true)) {
-                for (auto& rc : *rects) {
-                    if (!rc.is_array() || rc.size() != 4 ||
-                        !std::all_of(rc.begin(), rc.end(), [](const json& n) { return n.is_number(); })) {
-                        r.Fault("rects", "expected [x, z, width, depth]");
-                        continue;
-                    }
-                    room.rects.push_back(
-                        {rc[0].get<float>(), rc[1].get<float>(), rc[2].get<float>(), rc[3].get<float>()});
-                }
+                for (auto& rc : *rects)
+                    if (auto v = r.VecOf<4>(rc, "rects", -kFar, kFar, "[x, z, width, depth]"))
+                        room.rects.push_back({v->x, v->y, v->z, v->w});
                 if (room.rects.empty()) r.Fault("rects", "a room needs at least one rectangle");
             }
             if (r.Has("samples")) room.samples = r.Points("samples");

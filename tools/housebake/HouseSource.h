@@ -8,18 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/storage/JsonReader.h"
 #include "game/actors/SurfaceTag.h"
 #include "game/world/MapRuntime.h"
 
-/// Problems found while reading or baking one house file.
-struct Diagnostics {
-    std::string file;
-    std::vector<std::string> errors;
-
-    /// Records "<file>: <record>: <field>: <message>" (the field left out when empty).
-    void Error(std::string_view record, std::string_view field, std::string_view message);
-    bool Ok() const { return errors.empty(); }
-};
+/// Problems found while reading or baking one house file, each "<file>: <record>: <field>:
+/// <message>" (the field left out when empty).
+using Diagnostics = JsonDiagnostics;
 
 struct HouseSource {
     struct Room {

@@ -41,6 +41,9 @@ struct AppState {
     int appliedSwapInterval = -2;
     float pixelScale = 1;
     std::vector<float> cpuMs;
+    std::vector<float> frameMs;   ///< the whole frame: work, screenshot and present (not pacing)
+    bool offscreenSwap = false;   ///< the driver's swap presents nothing and waits for nothing
+    GLsync lastFrame = nullptr;   ///< the previous offscreen frame's end
 };
 AppState& A() {
     static AppState a;
@@ -151,6 +154,20 @@ bool CreateWindowAndContext() {
     return true;
 }
 
+/// Ends a frame on a surface whose swap does nothing (SDL's offscreen driver): a real swap hands
+/// the frame to the GPU and lets at most one frame queue behind it. Without this the software
+/// driver queues every frame's commands, unexecuted, for the whole run (memory grows by megabytes
+/// a frame, and the eventual flush stalls for seconds).
+void EndOffscreenFrame() {
+    auto& a = A();
+    if (a.lastFrame) {
+        glClientWaitSync(a.lastFrame, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+        glDeleteSync(a.lastFrame);
+    }
+    a.lastFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+}
+
 void ApplyPacing() {
     auto& a = A();
     if (!a.gl) return;
@@ -187,18 +204,21 @@ bool WriteScreenshot(const std::string& path) {
 
 void PrintStats() {
     auto& a = A();
-    auto ms = a.cpuMs;
-    std::sort(ms.begin(), ms.end());
-    auto pct = [&](double p) {
-        if (ms.empty()) return 0.0;
-        size_t i = std::min(ms.size() - 1, static_cast<size_t>(p * (ms.size() - 1) + 0.5));
-        return std::round(ms[i] * 1000.0) / 1000.0;
+    auto percentiles = [](std::vector<float> ms) {
+        std::sort(ms.begin(), ms.end());
+        auto pct = [&](double p) {
+            if (ms.empty()) return 0.0;
+            size_t i = std::min(ms.size() - 1, static_cast<size_t>(p * (ms.size() - 1) + 0.5));
+            return std::round(ms[i] * 1000.0) / 1000.0;
+        };
+        return nlohmann::json{{"p50", pct(0.5)}, {"p90", pct(0.9)}, {"p99", pct(0.99)}, {"max", pct(1.0)}};
     };
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     nlohmann::json stats = {
         {"frames", Time::frameCount},
-        {"cpu_ms", {{"p50", pct(0.5)}, {"p90", pct(0.9)}, {"p99", pct(0.99)}, {"max", pct(1.0)}}},
+        {"cpu_ms", percentiles(a.cpuMs)},
+        {"frame_ms", percentiles(a.frameMs)},
         {"draw_calls", 0},
         {"triangles", 0},
         {"peak_rss_mb", std::round(usage.ru_maxrss / 102.4) / 10.0},
@@ -340,6 +360,8 @@ int App::Run(int argc, const char* const* argv, AppConfig config) {
     }
     Screen::width = Screen::height = 0;
     UpdateScreenSize();
+    if (const char* driver = a.sdlVideo ? SDL_GetCurrentVideoDriver() : nullptr)
+        a.offscreenSwap = a.gl && std::string_view(driver) == "offscreen";
     Device::systemLanguageSource = [] {
         if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
             std::string tag;
@@ -380,7 +402,12 @@ int App::Run(int argc, const char* const* argv, AppConfig config) {
 
         bool lastFrame = (a.options.frames > 0 && Time::frameCount >= a.options.frames) || Device::QuitRequested();
         if (lastFrame && !a.options.screenshot.empty()) WriteScreenshot(a.options.screenshot);
-        if (a.gl) SDL_GL_SwapWindow(a.window);
+        if (a.gl) {
+            SDL_GL_SwapWindow(a.window);
+            if (a.offscreenSwap) EndOffscreenFrame();
+        }
+        if (a.options.stats)
+            a.frameMs.push_back(std::chrono::duration<float, std::milli>(Clock::now() - frameStart).count());
         if (lastFrame) break;
 
         // Without vertical sync, hold the target frame rate ourselves (never in fixed-step runs).
@@ -398,6 +425,8 @@ int App::Run(int argc, const char* const* argv, AppConfig config) {
     if (a.options.stats) PrintStats();
     for (auto it = a.modules.rbegin(); it != a.modules.rend(); ++it) (*it)->Shutdown();
     a.modules.clear();
+    if (a.lastFrame) glDeleteSync(a.lastFrame);
+    a.lastFrame = nullptr;
     if (a.gl) SDL_GL_DeleteContext(a.gl);
     if (a.window) SDL_DestroyWindow(a.window);
     a.gl = nullptr;

@@ -27,24 +27,35 @@ std::optional<std::string> DataDir::Read(std::string_view name) {
     return Files::Read(p);
 }
 
-bool DataDir::Write(std::string_view name, std::string_view bytes) {
+namespace {
+bool Refused(std::string* error) {
+    if (error) *error = "refused file name";
+    return false;
+}
+}   // namespace
+
+bool DataDir::Write(std::string_view name, std::string_view bytes, std::string* error) {
     std::string p = PathOf(name);
-    return !p.empty() && Files::MakeDirs(Path()) && Files::WriteAtomic(p, bytes);
+    if (p.empty()) return Refused(error);
+    return Files::MakeDirs(Path(), error) && Files::WriteAtomic(p, bytes, error);
 }
 
-bool DataDir::WriteSynced(std::string_view name, std::string_view bytes) {
+bool DataDir::WriteSynced(std::string_view name, std::string_view bytes, std::string* error) {
     std::string p = PathOf(name);
-    return !p.empty() && Files::MakeDirs(Path()) && Files::WriteSynced(p, bytes);
+    if (p.empty()) return Refused(error);
+    return Files::MakeDirs(Path(), error) && Files::WriteSynced(p, bytes, error);
 }
 
-bool DataDir::Rename(std::string_view from, std::string_view to) {
+bool DataDir::Rename(std::string_view from, std::string_view to, std::string* error) {
     std::string a = PathOf(from), b = PathOf(to);
-    return !a.empty() && !b.empty() && Files::RenameSynced(a, b);
+    if (a.empty() || b.empty()) return Refused(error);
+    return Files::RenameSynced(a, b, error);
 }
 
-bool DataDir::Copy(std::string_view from, std::string_view to) {
+bool DataDir::Copy(std::string_view from, std::string_view to, std::string* error) {
     std::string a = PathOf(from), b = PathOf(to);
-    return !a.empty() && !b.empty() && Files::MakeDirs(Path()) && Files::Copy(a, b);
+    if (a.empty() || b.empty()) return Refused(error);
+    return Files::MakeDirs(Path(), error) && Files::Copy(a, b, error);
 }
 
 bool DataDir::Delete(std::string_view name) {

@@ -11,10 +11,12 @@ public:
     static std::string Path();
     static std::string PathOf(std::string_view name);   ///< empty for a refused name
     static std::optional<std::string> Read(std::string_view name);
-    static bool Write(std::string_view name, std::string_view bytes);         ///< atomic
-    static bool WriteSynced(std::string_view name, std::string_view bytes);   ///< in place, flushed
-    static bool Rename(std::string_view from, std::string_view to);           ///< atomic replace
-    static bool Copy(std::string_view from, std::string_view to);
+    // A failure is one warning, or its reason in `error` when the caller takes it (Files).
+    static bool Write(std::string_view name, std::string_view bytes, std::string* error = nullptr);   ///< atomic
+    /// in place, flushed
+    static bool WriteSynced(std::string_view name, std::string_view bytes, std::string* error = nullptr);
+    static bool Rename(std::string_view from, std::string_view to, std::string* error = nullptr);   ///< atomic replace
+    static bool Copy(std::string_view from, std::string_view to, std::string* error = nullptr);
     static bool Delete(std::string_view name);
     static bool Exists(std::string_view name);
 };

@@ -14,6 +14,17 @@
 namespace fs = std::filesystem;
 
 namespace {
+/// Reports a failure: into `error` when the caller takes it, else as one warning.
+bool Fail(std::string* error, std::string text) {
+    if (error)
+        *error = std::move(text);
+    else
+        Log::Warn("Storage", text);
+    return false;
+}
+
+std::string Reason() { return std::strerror(errno); }
+
 bool SyncFolderOf(const std::string& path) {
     fs::path dir = fs::path(path).parent_path();
     if (dir.empty()) dir = ".";
@@ -34,62 +45,53 @@ std::optional<std::string> Files::Read(const std::string& path) {
     return ss.str();
 }
 
-bool Files::WriteSynced(const std::string& path, std::string_view bytes) {
+bool Files::WriteSynced(const std::string& path, std::string_view bytes, std::string* error) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        QB_WARN("Storage", "cannot write {}: {}", path, std::strerror(errno));
-        return false;
-    }
+    if (fd < 0) return Fail(error, fmt::format("cannot write {}: {}", path, Reason()));
     const char* p = bytes.data();
     size_t left = bytes.size();
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            QB_WARN("Storage", "cannot write {}: {}", path, std::strerror(errno));
+            std::string why = n < 0 ? Reason() : "nothing written";
             ::close(fd);
-            return false;
+            return Fail(error, fmt::format("cannot write {}: {}", path, why));
         }
         p += n;
         left -= static_cast<size_t>(n);
     }
     if (::fsync(fd) != 0) {
-        QB_WARN("Storage", "cannot flush {}: {}", path, std::strerror(errno));
+        std::string why = Reason();
         ::close(fd);
-        return false;
+        return Fail(error, fmt::format("cannot flush {}: {}", path, why));
     }
-    return ::close(fd) == 0;
+    if (::close(fd) != 0) return Fail(error, fmt::format("cannot close {}: {}", path, Reason()));
+    return true;
 }
 
-bool Files::RenameSynced(const std::string& from, const std::string& to) {
-    if (::rename(from.c_str(), to.c_str()) != 0) {
-        QB_WARN("Storage", "cannot replace {}: {}", to, std::strerror(errno));
-        return false;
-    }
+bool Files::RenameSynced(const std::string& from, const std::string& to, std::string* error) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return Fail(error, fmt::format("cannot replace {}: {}", to, Reason()));
     SyncFolderOf(to);
     return true;
 }
 
-bool Files::WriteAtomic(const std::string& path, std::string_view bytes) {
+bool Files::WriteAtomic(const std::string& path, std::string_view bytes, std::string* error) {
     std::string temp = path + ".tmp";
-    if (!WriteSynced(temp, bytes)) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (!RenameSynced(temp, path)) {
+    if (!WriteSynced(temp, bytes, error) || !RenameSynced(temp, path, error)) {
         ::unlink(temp.c_str());
         return false;
     }
     return true;
 }
 
-bool Files::Copy(const std::string& from, const std::string& to) {
-    auto bytes = Read(from);
-    if (!bytes) {
-        QB_WARN("Storage", "cannot read {}", from);
-        return false;
-    }
-    return WriteAtomic(to, *bytes);
+bool Files::Copy(const std::string& from, const std::string& to, std::string* error) {
+    std::ifstream in(from, std::ios::binary);
+    if (!in) return Fail(error, fmt::format("cannot read {}: {}", from, Reason()));
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return Fail(error, fmt::format("cannot read {}: {}", from, Reason()));
+    return WriteAtomic(to, ss.str(), error);
 }
 
 bool Files::Remove(const std::string& path) {
@@ -103,8 +105,10 @@ bool Files::Exists(const std::string& path) {
     return fs::is_regular_file(path, ec);
 }
 
-bool Files::MakeDirs(const std::string& path) {
+bool Files::MakeDirs(const std::string& path, std::string* error) {
     std::error_code ec;
     fs::create_directories(path, ec);
-    return fs::is_directory(path, ec);
+    std::error_code probe;
+    if (fs::is_directory(path, probe)) return true;
+    return Fail(error, fmt::format("cannot make the folder {}: {}", path, ec ? ec.message() : "not a folder"));
 }

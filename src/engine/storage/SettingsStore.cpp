@@ -118,8 +118,8 @@ bool SettingsStore::Save() {
         else
             doc[key] = std::get<std::string>(value);
     }
-    if (!Files::MakeDirs(Folder())) {
-        QB_WARN("Settings", "cannot create {}", Folder());
+    if (std::string why; !Files::MakeDirs(Folder(), &why)) {
+        QB_WARN("Settings", "{}", why);
         return false;
     }
     // JSON text is UTF-8: a string that is not gets its bad bytes replaced rather than failing the save.

@@ -25,6 +25,7 @@ const char* KindName(SurfaceKind kind) {
     default: return "Plaster";
     }
 }
+std::string_view NameOf(const Node* node) { return node ? std::string_view(node->Name()) : std::string_view(); }
 }   // namespace
 
 glm::vec3 Ballistics::Spread(glm::vec3 dir, float degrees) {
@@ -49,7 +50,7 @@ bool Ballistics::Fire(Scene& scene, glm::vec3 eye, glm::vec3 muzzle, glm::vec3 d
     if (Game::Fx) Game::Fx->Tracer(muzzle, end, fromPlayer);
     const char* by = fromPlayer ? "operator" : "hostile";
     if (!struck) {
-        Trace::Event("miss").Add("by", by).Add("to", end);
+        Trace::Event("miss").Add("by", by).Add("from", muzzle).Add("to", end);
         return false;
     }
 
@@ -63,7 +64,7 @@ bool Ballistics::Fire(Scene& scene, glm::vec3 eye, glm::vec3 muzzle, glm::vec3 d
         target->TakeHit(info);
         Trace::Event("hit")
             .Add("by", by)
-            .Add("target", hit.node ? hit.node->Name() : std::string())
+            .Add("target", NameOf(hit.node))
             .Add("damage", damage)
             .Add("at", hit.point)
             .Add("alive", target->Alive());
@@ -77,7 +78,7 @@ bool Ballistics::Fire(Scene& scene, glm::vec3 eye, glm::vec3 muzzle, glm::vec3 d
     Trace::Event("impact")
         .Add("by", by)
         .Add("surface", KindName(kind))
-        .Add("node", hit.node ? hit.node->Name() : std::string())
+        .Add("node", NameOf(hit.node))
         .Add("at", hit.point);
     return false;
 }

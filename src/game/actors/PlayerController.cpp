@@ -31,6 +31,7 @@
 #include "game/presentation/InputHub.h"
 #include "game/presentation/PostFx.h"
 #include "game/progression/Profile.h"
+#include "game/world/DoorController.h"
 #include "game/world/VisionSystem.h"
 
 namespace {
@@ -98,7 +99,7 @@ void PlayerController::Update() {
     if (Game::Vision) Game::Vision->SetView(EyePos(), AimDir());
     reviveShield = std::max(0.0f, reviveShield - dt);
     TrimFlashlight(dt);
-    // the operator's state, twice a second of mission time
+    // the operator's state every 30 frames of play
     if (Trace::On() && Game::Flow && Game::Flow->Playing() && Time::frameCount % 30 == 0) TraceState("tick");
 }
 
@@ -148,8 +149,12 @@ void PlayerController::Aim(bool live, float dt) {
     InputHub* in = Game::Input;
     bool stickActive = live && in && in->AimActive;
     float wanted = aimYaw;
+    DoorController* door = Peeking() ? peekDoor : Disarming() ? disarmDoor : nullptr;
     if (throwT >= 0) {
         wanted = YawOf(throwDir);
+        lastAimInput = Now();
+    } else if (door) {
+        wanted = YawOf(door->Doorway() - Position());
         lastAimInput = Now();
     } else if (stickActive) {
         wanted = ApplyAssist(YawOf(ScreenToWorld(in->Aim)));
@@ -339,7 +344,6 @@ void PlayerController::FireShot() {
             casingAt = w.TransformPoint({0.03f, 0.03f, 0.06f});
             right = w.Rotation() * glm::vec3(1, 0, 0);
             fwd = w.Rotation() * glm::vec3(0, 0, 1);
-            up = w.Rotation() * glm::vec3(0, 1, 0);
         }
         Game::Fx->Casing(casingAt, right + up * 0.7f - fwd * 0.25f);
     }
@@ -396,6 +400,7 @@ void PlayerController::StandUp() {
     if ((peekT >= 0 || disarmT >= 0) && motor) motor->Pose = BodyPose::Stand;
     peekT = -1;
     disarmT = -1;
+    peekDoor = disarmDoor = nullptr;
 }
 
 // --- footfalls and the weapon light ------------------------------------------------------------

@@ -118,6 +118,7 @@ public:
     int tapBurst = 0;           ///< shots left of a tap burst
     // actions
     float throwT = -1, kickT = -1, peekT = -1, disarmT = -1;
+    DoorController *kickDoor = nullptr, *peekDoor = nullptr, *disarmDoor = nullptr;
     std::array<int, 3> throwables{2, 2, 2};
     int charges = 2;
     glm::vec3 throwDir{0, 0, 1};

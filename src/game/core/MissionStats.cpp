@@ -28,10 +28,12 @@ MissionStats::Snapshot& MissionStats::Last() {
 bool MissionStats::Take(Snapshot& s) {
     const GameFlow* flow = Game::Flow;
     if (!flow) return false;
-    // the debrief's settlement stays with the mission it belongs to
+    // a new mission (another scene, or the same house again) starts a new snapshot: the
+    // debrief's settlement stays with the mission it belongs to
     std::string map = Game::Map ? Game::Map->mapId : std::string();
-    if (!s.ran || s.map != map) s = Snapshot{};
+    if (!s.ran || s.map != map || s.flow != flow || flow->Elapsed() < s.time) s = Snapshot{};
     s.ran = true;
+    s.flow = flow;
     s.map = map;
     s.result = ResultName(flow->Result());
     s.time = flow->Elapsed();
@@ -50,6 +52,14 @@ bool MissionStats::Take(Snapshot& s) {
         s.damageTaken = p->DamageTaken;
     }
     return true;
+}
+
+void MissionStats::Paid(int rating, int64_t credits, int64_t experience) {
+    Snapshot& s = Last();
+    if (!Take(s)) return;
+    s.rating = rating;
+    s.credits = credits;
+    s.experience = experience;
 }
 
 void MissionStats::EndFrame() { Take(Last()); }

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/storage/SettingsStore.h"
+#include "game/core/Game.h"
 #include "game/progression/Loc.h"
 #include "game/progression/MissionCatalog.h"
 #include "game/progression/Profile.h"
@@ -206,6 +207,7 @@ std::string Round::SituationLine() const {
 }
 
 std::string Round::BonusName(const MapRuntime* map) const {
+    if (!map) map = Game::Map;   // the mission being played, when the caller names none
     switch (bonus) {
     case BonusGoal::NoDamage: return Loc::T("NO DAMAGE", "무피해");
     case BonusGoal::NoGrenades: return Loc::T("NO GRENADES", "투척물 미사용");

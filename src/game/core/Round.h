@@ -64,7 +64,8 @@ public:
     int32_t BonusCredits() const;
     std::string SituationName() const { return Name(situation); }
     std::string SituationLine() const;
-    /// The bonus goal's name; "UNDER m:ss" names the par time × 0.8 of `map` (0:00 without one).
+    /// The bonus goal's name; "UNDER m:ss" names the par time × 0.8 of `map`, or of the current
+    /// mission's map (Game::Map) when none is named (0:00 without either).
     std::string BonusName(const MapRuntime* map = nullptr) const;
     bool BonusMet(float elapsed, float parTime, float damageTaken, int32_t throws) const;
 

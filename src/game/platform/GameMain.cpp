@@ -76,11 +76,12 @@ const char* GameMain::LaunchSwitchHelp() {
   -qbko               Korean, ahead of the stored setting
 
 developer views:
+  --deploy            a mission scene starts deployed, as arriving from the lobby does
+                      (no title card)
   --overview          a house scene without its mission: the floor plan from above under
                       flat light (for checking a house's layout)
 
 replays:
-  --deploy            start a mission scene already deployed, as arriving from the lobby
   --round-seed N      every round rolled takes the seed N
   --trace FILE        write the mission's events to FILE, one JSON object a line
 )";
@@ -92,7 +93,7 @@ AppConfig GameMain::Config() {
     config.title = "Quellbrook";
     config.defaultScene = "Start";
     config.helpExtra = LaunchSwitchHelp();
-    config.flags = {"--overview", "--round-seed", "--trace", "--deploy"};
+    config.flags = {"--overview", "--deploy", "--round-seed", "--trace"};
     config.onShutdown = [] { Trace::Close(); };
     config.onStart = [] {
         SceneManager::AddLoader([](const std::string& name, SceneBuild& build) {
@@ -102,7 +103,6 @@ AppConfig GameMain::Config() {
         });
         HouseLoader::Register();
         StartReplaySwitches();
-        // a mission scene starts deployed, as when arriving from the lobby
         if (CommandLine::Has("--deploy")) SceneFlow::FromLobby = true;
         // Without a bootstrap the loader shows the house from above under flat light.
         if (CommandLine::Has("--overview")) return;

@@ -390,6 +390,7 @@ void Hud::ShowDebrief() {
         o.bonus = bonusMet ? round->BonusCredits() : 0;
         o.daily = round && round->daily;
         reward = Economy::Settle(o);
+        MissionStats::Paid(rating, (reward.doubled ? 2L : 1L) * reward.total + reward.rankBonus, reward.total);
 
         MissionSummary s;
         s.cleared = cleared;

@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/DataDir.h"
+#include "engine/storage/JsonReader.h"
 
 namespace {
 using nlohmann::json;
@@ -25,143 +26,63 @@ std::unique_ptr<ProfileData>& Loaded() {
 
 // ---- reading: every field on its own, so one bad value costs only that value ----
 
-class Reader {
-public:
-    Reader(const json& object, std::string prefix, std::vector<std::string>* ignored)
-        : object_(object), prefix_(std::move(prefix)), ignored_(ignored) {}
-
-    template <typename I>
-    void Int(const char* key, I& out) {
-        const json* v = Find(key);
-        if (!v) return;
-        if (v->is_number_integer() && !v->is_number_unsigned()) {
-            out = Clamp<I>(v->get<int64_t>());
-        } else if (v->is_number_unsigned()) {
-            uint64_t u = v->get<uint64_t>();
-            out = u > static_cast<uint64_t>(std::numeric_limits<I>::max()) ? std::numeric_limits<I>::max()
-                                                                           : static_cast<I>(u);
-        } else if (v->is_number_float() && std::trunc(v->get<double>()) == v->get<double>()) {
-            double d = v->get<double>();
-            if (d >= 9.2e18)
-                out = std::numeric_limits<I>::max();
-            else if (d <= -9.2e18)
-                out = std::numeric_limits<I>::min();
-            else
-                out = Clamp<I>(static_cast<int64_t>(d));
-        } else {
-            Ignore(key);
-        }
-    }
-    void Float(const char* key, float& out) {
-        const json* v = Find(key);
-        if (!v) return;
-        if (v->is_number())
-            out = static_cast<float>(v->get<double>());
+void ReadStrings(JsonRecord& r, const char* key, std::vector<std::string>& out) {
+    const json* v = r.List(key);
+    if (!v) return;
+    out.clear();
+    for (size_t i = 0; i < v->size(); ++i) {
+        if ((*v)[i].is_string())
+            out.push_back((*v)[i].get<std::string>());
         else
-            Ignore(key);
+            r.Fault(fmt::format("{}[{}]", key, i).c_str(), "expected a text");
     }
-    void Bool(const char* key, bool& out) {
-        const json* v = Find(key);
-        if (!v) return;
-        if (v->is_boolean())
-            out = v->get<bool>();
-        else
-            Ignore(key);
-    }
-    void String(const char* key, std::string& out) {
-        const json* v = Find(key);
-        if (!v) return;
-        if (v->is_string())
-            out = v->get<std::string>();
-        else
-            Ignore(key);
-    }
-    /// Each element of an array through `read`, which returns false for one it cannot use.
-    template <typename T, typename F>
-    void List(const char* key, std::vector<T>& out, F read) {
-        const json* v = Find(key);
-        if (!v) return;
-        if (!v->is_array()) {
-            Ignore(key);
-            return;
-        }
-        out.clear();
-        for (size_t i = 0; i < v->size(); ++i) {
-            T item{};
-            if (read((*v)[i], item, fmt::format("{}{}[{}]", prefix_, key, i)))
-                out.push_back(std::move(item));
-            else if (ignored_)
-                ignored_->push_back(fmt::format("{}{}[{}]", prefix_, key, i));
-        }
-    }
-    std::vector<std::string>* Ignored() const { return ignored_; }
+}
 
-private:
-    template <typename I>
-    static I Clamp(int64_t v) {
-        if (v > static_cast<int64_t>(std::numeric_limits<I>::max())) return std::numeric_limits<I>::max();
-        if (v < static_cast<int64_t>(std::numeric_limits<I>::min())) return std::numeric_limits<I>::min();
-        return static_cast<I>(v);
-    }
-    const json* Find(const char* key) const {
-        auto it = object_.find(key);
-        if (it == object_.end() || it->is_null()) return nullptr;   // missing: the new-profile value
-        return &*it;
-    }
-    void Ignore(const char* key) {
-        if (ignored_) ignored_->push_back(prefix_ + key);
-    }
-
-    const json& object_;
-    std::string prefix_;
-    std::vector<std::string>* ignored_;
-};
-
-ProfileData Read(const json& root, std::vector<std::string>* ignored) {
+ProfileData Read(const json& root, JsonDiagnostics& diag) {
     ProfileData d;
-    Reader r(root, "", ignored);
-    r.Int("version", d.version);
-    r.Int("credits", d.credits);
-    r.Int("xp", d.xp);
-    r.List("owned", d.owned, [](const json& v, std::string& out, const std::string&) {
-        if (!v.is_string()) return false;
-        out = v.get<std::string>();
-        return true;
-    });
-    r.String("outfit", d.outfit);
-    r.String("finish", d.finish);
-    r.String("laser", d.laser);
-    r.String("weapon", d.weapon);
-    r.String("muzzle", d.muzzle);
-    r.List("badges", d.badges, [ignored](const json& v, BadgeCount& out, const std::string& at) {
-        if (!v.is_object()) return false;
-        Reader b(v, at + ".", ignored);
-        b.String("id", out.id);
-        b.Int("count", out.count);
-        return true;
-    });
-    r.Bool("howToSeen", d.howToSeen);
-    r.List("records", d.records, [ignored](const json& v, MissionRecord& out, const std::string& at) {
-        if (!v.is_object()) return false;
-        Reader m(v, at + ".", ignored);
-        m.String("map", out.map);
-        m.Int("difficulty", out.difficulty);
-        m.Int("bestRating", out.bestRating);
-        m.Float("bestTime", out.bestTime);
-        m.Int("clears", out.clears);
-        return true;
-    });
-    r.Int("missions", d.missions);
-    r.Int("clears", d.clears);
-    r.Int("kills", d.kills);
-    r.Int("rescues", d.rescues);
-    r.Int("shots", d.shots);
-    r.Int("hits", d.hits);
-    r.Float("playSeconds", d.playSeconds);
-    r.String("dailyDate", d.dailyDate);
-    r.Bool("dailyFree", d.dailyFree);
-    r.Int("dailyAds", d.dailyAds);
-    r.String("dailyOp", d.dailyOp);
+    JsonRecord r(root, "", diag);
+    r.IntInto("version", d.version);
+    r.IntInto("credits", d.credits);
+    r.IntInto("xp", d.xp);
+    ReadStrings(r, "owned", d.owned);
+    d.outfit = r.String("outfit", d.outfit);
+    d.finish = r.String("finish", d.finish);
+    d.laser = r.String("laser", d.laser);
+    d.weapon = r.String("weapon", d.weapon);
+    d.muzzle = r.String("muzzle", d.muzzle);
+    if (r.List("badges")) {
+        d.badges.clear();
+        r.Records("badges", [&](JsonRecord& b, size_t) {
+            BadgeCount out;
+            out.id = b.String("id");
+            b.IntInto("count", out.count);
+            d.badges.push_back(std::move(out));
+        });
+    }
+    d.howToSeen = r.Bool("howToSeen", d.howToSeen);
+    if (r.List("records")) {
+        d.records.clear();
+        r.Records("records", [&](JsonRecord& m, size_t) {
+            MissionRecord out;
+            out.map = m.String("map");
+            m.IntInto("difficulty", out.difficulty);
+            m.IntInto("bestRating", out.bestRating);
+            out.bestTime = m.Float("bestTime", out.bestTime);
+            m.IntInto("clears", out.clears);
+            d.records.push_back(std::move(out));
+        });
+    }
+    r.IntInto("missions", d.missions);
+    r.IntInto("clears", d.clears);
+    r.IntInto("kills", d.kills);
+    r.IntInto("rescues", d.rescues);
+    r.IntInto("shots", d.shots);
+    r.IntInto("hits", d.hits);
+    d.playSeconds = r.Float("playSeconds", d.playSeconds);
+    d.dailyDate = r.String("dailyDate", d.dailyDate);
+    d.dailyFree = r.Bool("dailyFree", d.dailyFree);
+    r.IntInto("dailyAds", d.dailyAds);
+    d.dailyOp = r.String("dailyOp", d.dailyOp);
     return d;
 }
 
@@ -235,7 +156,11 @@ std::optional<ProfileData> Profile::FromJson(std::string_view text, std::string&
         error = fmt::format("the text is a JSON {}, not a profile object", root.type_name());
         return std::nullopt;
     }
-    return Read(root, ignored);
+    JsonDiagnostics diag;
+    ProfileData data = Read(root, diag);
+    if (ignored)
+        for (size_t i = 0; i < diag.problems.size(); ++i) ignored->push_back(diag.PathOf(i));
+    return data;
 }
 
 ProfileData& Profile::Data() {
@@ -294,21 +219,19 @@ void Profile::Sanitize() {
 void Profile::Forget() { Loaded().reset(); }
 
 void Profile::Save() {
-    std::string text = ToJson(Loaded() ? *Loaded() : ProfileData{});
+    // Load first: a save before anything was read must not write a blank profile over the
+    // player's file.
+    std::string text = ToJson(Data());
     std::string error;
     if (PathOf(kMain).empty()) {
         error = "no data folder";
     } else {
         if (!Probe(SaveStep::WriteTemp)) return;
-        if (!DataDir::WriteSynced(kTemp, text)) {
-            error = fmt::format("cannot write {}", kTemp);
-        } else {
+        if (DataDir::WriteSynced(kTemp, text, &error)) {
             if (!Probe(SaveStep::BackUp)) return;
-            if (DataDir::Exists(kMain) && !DataDir::Copy(kMain, kBackup)) {
-                error = fmt::format("cannot copy {} to {}", kMain, kBackup);
-            } else {
+            if (!DataDir::Exists(kMain) || DataDir::Copy(kMain, kBackup, &error)) {
                 if (!Probe(SaveStep::Replace)) return;
-                if (!DataDir::Rename(kTemp, kMain)) error = fmt::format("cannot replace {}", kMain);
+                DataDir::Rename(kTemp, kMain, &error);
             }
         }
         if (!error.empty()) DataDir::Delete(kTemp);

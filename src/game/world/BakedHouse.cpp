@@ -1,6 +1,12 @@
 #include "game/world/BakedHouse.h"
 
+#include <fmt/format.h>
+
+#include <limits>
 #include <nlohmann/json.hpp>
+
+#include "engine/storage/JsonReader.h"
+#include "game/actors/SurfaceTag.h"
 
 using nlohmann::json;
 
@@ -12,23 +18,6 @@ json V3(glm::vec3 v) { return json::array({v.x, v.y, v.z}); }
 json V4(glm::vec4 v) { return json::array({v.x, v.y, v.z, v.w}); }
 json Rect(const PlanRect& r) { return json::array({r.x, r.z, r.width, r.height}); }
 
-template <int N>
-glm::vec<N, float> Vec(const json& j) {
-    if (!j.is_array() || j.size() != N) throw std::runtime_error("expected " + std::to_string(N) + " numbers");
-    glm::vec<N, float> v;
-    for (int i = 0; i < N; ++i) v[i] = j.at(i).get<float>();
-    return v;
-}
-PlanRect ReadRect(const json& j) {
-    glm::vec4 v = Vec<4>(j);
-    return {v.x, v.y, v.z, v.w};
-}
-template <int N>
-std::vector<glm::vec<N, float>> VecList(const json& j) {
-    std::vector<glm::vec<N, float>> out;
-    for (auto& e : j) out.push_back(Vec<N>(e));
-    return out;
-}
 template <int N>
 json VecListJson(const std::vector<glm::vec<N, float>>& list) {
     json out = json::array();
@@ -46,26 +35,6 @@ json ShapeJson(const BakedShape& s) {
                 {"rb", s.rb},  {"seg", s.segments}, {"color", V4(s.color)}};
     return {{"c", V3(s.center)}, {"s", V3(s.size)}, {"yaw", s.yaw}, {"bevel", s.bevel}, {"color", V4(s.color)}};
 }
-BakedShape ReadShape(const json& j) {
-    BakedShape s;
-    s.color = Vec<4>(j.at("color"));
-    if (j.value("cyl", false)) {
-        s.kind = BakedShape::Kind::Cylinder;
-        s.a = Vec<3>(j.at("a"));
-        s.b = Vec<3>(j.at("b"));
-        s.ra = j.at("ra").get<float>();
-        s.rb = j.at("rb").get<float>();
-        s.segments = j.at("seg").get<int32_t>();
-        if (s.segments < 3 || s.segments > 64) throw std::runtime_error("cylinder sides out of range");
-    } else {
-        s.center = Vec<3>(j.at("c"));
-        s.size = Vec<3>(j.at("s"));
-        s.yaw = j.at("yaw").get<float>();
-        s.bevel = j.at("bevel").get<float>();
-    }
-    return s;
-}
-
 std::vector<std::string> EncodeGrid(const MapData& m, const std::vector<uint8_t>& grid, bool walk) {
     std::vector<std::string> rows;
     for (int z = 0; z < m.gridH; ++z) {
@@ -78,30 +47,6 @@ std::vector<std::string> EncodeGrid(const MapData& m, const std::vector<uint8_t>
         rows.push_back(std::move(row));
     }
     return rows;
-}
-
-std::vector<uint8_t> DecodeGrid(const json& rows, int w, int h, bool walk) {
-    if (!rows.is_array() || static_cast<int>(rows.size()) != h)
-        throw std::runtime_error("grid has the wrong number of rows");
-    std::vector<uint8_t> grid(static_cast<size_t>(w) * static_cast<size_t>(h));
-    for (int z = 0; z < h; ++z) {
-        const std::string& row = rows[static_cast<size_t>(z)].get_ref<const std::string&>();
-        if (static_cast<int>(row.size()) != w)
-            throw std::runtime_error("grid row " + std::to_string(z) + " has the wrong length");
-        for (int x = 0; x < w; ++x) {
-            char c = row[static_cast<size_t>(x)];
-            size_t i = static_cast<size_t>(x) + static_cast<size_t>(z) * static_cast<size_t>(w);
-            if (walk) {
-                if (c != '.' && c != '#') throw std::runtime_error("bad walk cell");
-                grid[i] = c == '.' ? 0 : 1;
-            } else {
-                size_t v = kRoomChars.find(c);
-                if (v == std::string_view::npos) throw std::runtime_error("bad room cell");
-                grid[i] = static_cast<uint8_t>(v);
-            }
-        }
-    }
-    return grid;
 }
 
 json MapJson(const MapData& m) {
@@ -159,68 +104,147 @@ json MapJson(const MapData& m) {
             {"parTime", m.parTime}};
 }
 
-MapData ReadMap(const json& j) {
+// ---- reading: every field is required; any problem refuses the file ----
+
+constexpr float kFar = 1e4f;   // m: no baked coordinate or size lies further out
+constexpr JsonNeed kReq = JsonNeed::Required;
+
+template <int N>
+glm::vec<N, float> V(JsonRecord& r, const char* key) {
+    return r.Vec<N>(key, kReq, -kFar, kFar).value_or(glm::vec<N, float>(0));
+}
+float F(JsonRecord& r, const char* key, float lo = -kFar, float hi = kFar) { return r.Float(key, 0, lo, hi, kReq); }
+int32_t I(JsonRecord& r, const char* key, int32_t lo, int32_t hi) {
+    return static_cast<int32_t>(r.Int(key, lo, lo, hi, kReq));
+}
+template <int N>
+std::vector<glm::vec<N, float>> VL(JsonRecord& r, const char* key) {
+    return r.VecList<N>(key, kReq, -kFar, kFar);
+}
+PlanRect RectOf(glm::vec4 v) { return {v.x, v.y, v.z, v.w}; }
+
+BakedShape ReadShape(JsonRecord& j) {
+    BakedShape s;
+    s.color = V<4>(j, "color");
+    if (j.Bool("cyl", false)) {
+        s.kind = BakedShape::Kind::Cylinder;
+        s.a = V<3>(j, "a");
+        s.b = V<3>(j, "b");
+        s.ra = F(j, "ra", 0, kFar);
+        s.rb = F(j, "rb", 0, kFar);
+        s.segments = I(j, "seg", 3, 64);
+    } else {
+        s.center = V<3>(j, "c");
+        s.size = V<3>(j, "s");
+        s.yaw = F(j, "yaw");
+        s.bevel = F(j, "bevel", 0, kFar);
+    }
+    return s;
+}
+
+std::vector<uint8_t> DecodeGrid(JsonRecord& r, const char* key, int w, int h, bool walk) {
+    std::vector<uint8_t> grid(static_cast<size_t>(w) * static_cast<size_t>(h));
+    const json* rows = r.List(key, kReq);
+    if (!rows) return grid;
+    if (static_cast<int>(rows->size()) != h) {
+        r.Fault(key, "the grid has the wrong number of rows");
+        return grid;
+    }
+    for (int z = 0; z < h; ++z) {
+        const json& row = (*rows)[static_cast<size_t>(z)];
+        if (!row.is_string() || static_cast<int>(row.get_ref<const std::string&>().size()) != w) {
+            r.Fault(key, fmt::format("row {} is not a text of {} cells", z, w));
+            return grid;
+        }
+        const std::string& text = row.get_ref<const std::string&>();
+        for (int x = 0; x < w; ++x) {
+            char c = text[static_cast<size_t>(x)];
+            size_t i = static_cast<size_t>(x) + static_cast<size_t>(z) * static_cast<size_t>(w);
+            size_t v = walk ? std::string_view(".#").find(c) : kRoomChars.find(c);
+            if (v == std::string_view::npos) {
+                r.Fault(key, fmt::format("row {} has a bad cell '{}'", z, c));
+                return grid;
+            }
+            grid[i] = static_cast<uint8_t>(v);
+        }
+    }
+    return grid;
+}
+
+MapData ReadMap(JsonRecord& j) {
     MapData m;
-    m.mapId = j.at("mapId").get<std::string>();
-    m.displayName = j.at("displayName").get<std::string>();
-    m.worldRect = ReadRect(j.at("worldRect"));
-    m.gridOrigin = Vec<2>(j.at("gridOrigin"));
-    m.cellSize = j.at("cellSize").get<float>();
-    m.gridW = j.at("gridW").get<int32_t>();
-    m.gridH = j.at("gridH").get<int32_t>();
-    if (!(m.cellSize > 0) || m.gridW < 0 || m.gridH < 0 || m.gridW > 4096 || m.gridH > 4096)
-        throw std::runtime_error("grid size out of range");
-    m.roomGrid = DecodeGrid(j.at("roomGrid"), m.gridW, m.gridH, false);
-    m.walkGrid = DecodeGrid(j.at("walkGrid"), m.gridW, m.gridH, true);
-    for (auto& r : j.at("rooms")) {
-        RoomInfo room;
-        room.id = r.at("id").get<std::string>();
-        room.label = r.at("label").get<std::string>();
-        room.labelKo = r.at("labelKo").get<std::string>();
-        room.outdoor = r.at("outdoor").get<bool>();
-        int32_t floor = r.at("floor").get<int32_t>();
-        if (floor < 0 || floor > 4) throw std::runtime_error("room " + room.id + ": floor kind out of range");
-        room.floor = static_cast<FloorSound>(floor);
-        for (auto& rc : r.at("rects")) room.rects.push_back(ReadRect(rc));
-        room.samples = VecList<2>(r.at("samples"));
-        room.center = Vec<2>(r.at("center"));
-        m.rooms.push_back(std::move(room));
-    }
-    if (m.rooms.empty()) throw std::runtime_error("no rooms (entry 0 is missing)");
+    m.mapId = j.String("mapId", "", kReq);
+    m.displayName = j.String("displayName", "", kReq);
+    m.worldRect = RectOf(V<4>(j, "worldRect"));
+    m.gridOrigin = V<2>(j, "gridOrigin");
+    m.cellSize = F(j, "cellSize", 0.01f, 10);
+    m.gridW = I(j, "gridW", 0, 4096);
+    m.gridH = I(j, "gridH", 0, 4096);
+    if (!j.Diagnostics().Ok()) return m;   // the grids are sized by these
+    m.roomGrid = DecodeGrid(j, "roomGrid", m.gridW, m.gridH, false);
+    m.walkGrid = DecodeGrid(j, "walkGrid", m.gridW, m.gridH, true);
+    j.Records(
+        "rooms",
+        [&](JsonRecord& r, size_t) {
+            RoomInfo room;
+            room.id = r.String("id", "", kReq);
+            room.label = r.String("label", "", kReq);
+            room.labelKo = r.String("labelKo", "", kReq);
+            room.outdoor = r.Bool("outdoor", false, kReq);
+            room.floor = static_cast<FloorSound>(I(r, "floor", 0, 4));
+            for (auto& rc : VL<4>(r, "rects")) room.rects.push_back(RectOf(rc));
+            room.samples = VL<2>(r, "samples");
+            room.center = V<2>(r, "center");
+            m.rooms.push_back(std::move(room));
+        },
+        kReq);
+    if (m.rooms.empty()) j.Fault("rooms", "no rooms (entry 0 is missing)");
     for (uint8_t v : m.roomGrid)
-        if (v >= m.rooms.size()) throw std::runtime_error("room grid names a room that is not listed");
-    m.visionSegments = VecList<4>(j.at("visionSegments"));
-    for (auto& c : j.at("chunks")) {
-        WallChunk w;
-        w.id = c.at("id").get<int32_t>();
-        if (w.id < 0 || w.id > BakedHouseIo::kMaxCutId) throw std::runtime_error("cut id out of range");
-        w.a = Vec<2>(c.at("a"));
-        w.b = Vec<2>(c.at("b"));
-        w.normal = Vec<2>(c.at("normal"));
-        w.roomA = c.at("roomA").get<int32_t>();
-        w.roomB = c.at("roomB").get<int32_t>();
-        w.height = c.at("height").get<float>();
-        m.chunks.push_back(w);
-    }
-    m.playerSpawn = Vec<3>(j.at("playerSpawn"));
-    m.playerYaw = j.at("playerYaw").get<float>();
-    for (auto& e : j.at("enemies")) {
-        EnemySpawn s;
-        s.pos = Vec<3>(e.at("pos"));
-        s.yaw = e.at("yaw").get<float>();
-        int32_t kind = e.at("kind").get<int32_t>(), post = e.at("post").get<int32_t>();
-        if (kind < 0 || kind > 2 || post < 0 || post > 3) throw std::runtime_error("hostile kind or post out of range");
-        s.kind = static_cast<EnemyKind>(kind);
-        s.post = static_cast<EnemyPost>(post);
-        s.route = VecList<3>(e.at("route"));
-        s.look = e.at("look").get<int32_t>();
-        m.enemies.push_back(std::move(s));
-    }
-    for (auto& h : j.at("hostages")) m.hostages.push_back({Vec<3>(h.at("pos")), h.at("yaw").get<float>()});
-    m.reinforce = VecList<3>(j.at("reinforce"));
-    m.music = VecList<3>(j.at("music"));
-    m.menuCameraFocus = Vec<3>(j.at("menuCameraFocus"));
-    m.parTime = j.at("parTime").get<float>();
+        if (v >= m.rooms.size() && !m.rooms.empty()) {
+            j.Fault("roomGrid", "names a room that is not listed");
+            break;
+        }
+    m.visionSegments = VL<4>(j, "visionSegments");
+    const int32_t rooms = BakedHouseIo::kMaxRoomIndex;
+    j.Records(
+        "chunks",
+        [&](JsonRecord& c, size_t) {
+            WallChunk w;
+            w.id = I(c, "id", 0, BakedHouseIo::kMaxCutId);
+            w.a = V<2>(c, "a");
+            w.b = V<2>(c, "b");
+            w.normal = V<2>(c, "normal");
+            w.roomA = I(c, "roomA", -1, rooms);
+            w.roomB = I(c, "roomB", -1, rooms);
+            w.height = F(c, "height", 0, kFar);
+            m.chunks.push_back(w);
+        },
+        kReq);
+    m.playerSpawn = V<3>(j, "playerSpawn");
+    m.playerYaw = F(j, "playerYaw");
+    j.Records(
+        "enemies",
+        [&](JsonRecord& e, size_t) {
+            EnemySpawn s;
+            s.pos = V<3>(e, "pos");
+            s.yaw = F(e, "yaw");
+            s.kind = static_cast<EnemyKind>(I(e, "kind", 0, 2));
+            s.post = static_cast<EnemyPost>(I(e, "post", 0, 3));
+            s.route = VL<3>(e, "route");
+            s.look = I(e, "look", 0, 1 << 20);
+            m.enemies.push_back(std::move(s));
+        },
+        kReq);
+    j.Records(
+        "hostages",
+        [&](JsonRecord& h, size_t) {
+            m.hostages.push_back({V<3>(h, "pos"), F(h, "yaw")});
+        },
+        kReq);
+    m.reinforce = VL<3>(j, "reinforce");
+    m.music = VL<3>(j, "music");
+    m.menuCameraFocus = V<3>(j, "menuCameraFocus");
+    m.parTime = F(j, "parTime", 0, kFar);
     return m;
 }
 }   // namespace
@@ -268,62 +292,84 @@ std::string BakedHouseIo::Write(const BakedHouse& h) {
 }
 
 std::optional<BakedHouse> BakedHouseIo::Read(std::string_view text, std::string& error) {
-    json root = json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
-        error = "not JSON";
+    JsonDiagnostics diag;
+    auto parsed = JsonReader::Parse(text, diag);
+    std::optional<BakedHouse> result;
+    if (parsed) result = Read(*parsed, diag);
+    if (!diag.Ok()) {
+        error = diag.errors.front();
+        if (diag.errors.size() > 1) error += fmt::format(" (and {} more)", diag.errors.size() - 1);
         return std::nullopt;
     }
-    try {
-        BakedHouse h;
-        h.format = root.at("format").get<int32_t>();
-        if (h.format != kBakedHouseFormat) {
-            error = "baked with format " + std::to_string(h.format) + ", this build reads " +
-                    std::to_string(kBakedHouseFormat);
-            return std::nullopt;
-        }
-        h.scene = root.at("scene").get<std::string>();
-        h.bootstrap = root.at("bootstrap").get<std::string>();
-        h.source = root.value("source", "");
-        h.map = ReadMap(root.at("map"));
-        for (auto& p : root.at("pieces")) {
-            BakedPiece piece;
-            piece.name = p.at("name").get<std::string>();
-            int32_t group = p.at("group").get<int32_t>();
-            if (group < 0 || group > 3) throw std::runtime_error("piece group out of range");
-            piece.group = static_cast<BakedGroup>(group);
-            piece.layer = p.at("layer").get<int32_t>();
-            if (piece.layer < 0 || piece.layer > 31) throw std::runtime_error("piece layer out of range");
-            piece.surface = p.at("surface").get<int32_t>();
-            piece.cutId = p.at("cutId").get<int32_t>();
-            piece.sightBlocker = p.at("sight").get<bool>();
-            for (auto& s : p.at("shapes")) piece.shapes.push_back(ReadShape(s));
-            for (auto& c : p.at("colliders"))
-                piece.colliders.push_back({Vec<3>(c.at("c")), Vec<3>(c.at("s")), c.at("yaw").get<float>()});
-            h.pieces.push_back(std::move(piece));
-        }
-        for (auto& d : root.at("doors")) {
-            BakedDoor door;
-            door.hinge = Vec<3>(d.at("hinge"));
-            door.yaw = d.at("yaw").get<float>();
-            door.width = d.at("width").get<float>();
-            door.height = d.at("height").get<float>();
-            door.thickness = d.at("thickness").get<float>();
-            door.cutId = d.at("cutId").get<int32_t>();
-            door.roomA = d.at("roomA").get<int32_t>();
-            door.roomB = d.at("roomB").get<int32_t>();
-            door.exterior = d.at("exterior").get<bool>();
-            door.locked = d.at("locked").get<bool>();
-            door.color = Vec<4>(d.at("color"));
-            h.doors.push_back(door);
-        }
-        for (auto& w : root.at("windows"))
-            h.windows.push_back(
-                {Vec<3>(w.at("center")), w.at("yaw").get<float>(), Vec<3>(w.at("size")), w.at("cutId").get<int32_t>()});
-        for (auto& t : root.at("tvs"))
-            h.tvs.push_back({Vec<3>(t.at("center")), t.at("yaw").get<float>(), Vec<2>(t.at("size"))});
+    return result;
+}
+
+BakedHouse BakedHouseIo::Read(const nlohmann::json& root, JsonDiagnostics& diag) {
+    BakedHouse h;
+    JsonRecord top(root, "", diag);
+    if (!top.Ok()) return h;
+    h.format = static_cast<int32_t>(top.Int("format", 0, 0, std::numeric_limits<int32_t>::max(), kReq));
+    if (!diag.Ok()) return h;
+    if (h.format != kBakedHouseFormat) {
+        top.Fault("format",
+                  fmt::format("baked with format {}, this build reads {}; bake it again", h.format, kBakedHouseFormat));
         return h;
-    } catch (const std::exception& e) {
-        error = e.what();
-        return std::nullopt;
     }
+    h.scene = top.String("scene", "", kReq);
+    h.bootstrap = top.String("bootstrap", "", kReq);
+    h.source = top.String("source");
+    if (auto map = top.Child("map", kReq)) h.map = ReadMap(*map);
+    top.Records(
+        "pieces",
+        [&](JsonRecord& p, size_t) {
+            BakedPiece piece;
+            piece.name = p.String("name", "", kReq);
+            piece.group = static_cast<BakedGroup>(I(p, "group", 0, 3));
+            piece.layer = I(p, "layer", 0, 31);
+            piece.surface = I(p, "surface", 0, static_cast<int32_t>(SurfaceKind::Concrete));
+            piece.cutId = I(p, "cutId", -1, kMaxCutId);
+            piece.sightBlocker = p.Bool("sight", false, kReq);
+            p.Records(
+                "shapes", [&](JsonRecord& s, size_t) { piece.shapes.push_back(ReadShape(s)); }, kReq);
+            p.Records(
+                "colliders",
+                [&](JsonRecord& c, size_t) {
+                    piece.colliders.push_back({V<3>(c, "c"), V<3>(c, "s"), F(c, "yaw")});
+                },
+                kReq);
+            h.pieces.push_back(std::move(piece));
+        },
+        kReq);
+    const int32_t rooms = kMaxRoomIndex;
+    top.Records(
+        "doors",
+        [&](JsonRecord& d, size_t) {
+            BakedDoor door;
+            door.hinge = V<3>(d, "hinge");
+            door.yaw = F(d, "yaw");
+            door.width = F(d, "width", 0, kFar);
+            door.height = F(d, "height", 0, kFar);
+            door.thickness = F(d, "thickness", 0, kFar);
+            door.cutId = I(d, "cutId", -1, kMaxCutId);
+            door.roomA = I(d, "roomA", -1, rooms);
+            door.roomB = I(d, "roomB", -1, rooms);
+            door.exterior = d.Bool("exterior", false, kReq);
+            door.locked = d.Bool("locked", false, kReq);
+            door.color = V<4>(d, "color");
+            h.doors.push_back(door);
+        },
+        kReq);
+    top.Records(
+        "windows",
+        [&](JsonRecord& w, size_t) {
+            h.windows.push_back({V<3>(w, "center"), F(w, "yaw"), V<3>(w, "size"), I(w, "cutId", -1, kMaxCutId)});
+        },
+        kReq);
+    top.Records(
+        "tvs",
+        [&](JsonRecord& t, size_t) {
+            h.tvs.push_back({V<3>(t, "center"), F(t, "yaw"), V<2>(t, "size")});
+        },
+        kReq);
+    return h;
 }

@@ -10,11 +10,14 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "game/world/MapRuntime.h"
+
+struct JsonDiagnostics;
 
 /// The version of the baked format; the loader refuses other versions.
 inline constexpr int32_t kBakedHouseFormat = 1;
@@ -105,6 +108,9 @@ namespace BakedHouseIo {
 std::string Write(const BakedHouse& house);
 /// Reads baked JSON text; on failure returns none and says why in `error`.
 std::optional<BakedHouse> Read(std::string_view text, std::string& error);
+/// The same from parsed JSON: every problem goes to `diagnostics`; the house is usable only
+/// when there are none.
+BakedHouse Read(const nlohmann::json& root, JsonDiagnostics& diagnostics);
 
 /// The grid row encodings: one string per row of z, one character per cell.
 std::vector<std::string> EncodeRooms(const MapData& map);

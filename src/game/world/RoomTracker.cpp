@@ -6,12 +6,22 @@
 #include "game/actors/EnemyBrain.h"
 #include "game/actors/PlayerController.h"
 #include "game/core/Game.h"
+#include "game/core/Trace.h"
 #include "game/world/MapRuntime.h"
 #include "game/world/VisionSystem.h"
 
 namespace {
 float Now() { return static_cast<float>(Time::time); }
 }   // namespace
+
+void RoomTracker::TraceRoom(const char* why, int room) const {
+    if (!Trace::On()) return;
+    Trace::Event("room")
+        .Add("why", why)
+        .Add("room", room)
+        .Add("id", map->rooms[room].id)
+        .Add("coverage", coverage[room]);
+}
 
 void RoomTracker::Init(MapRuntime* m) {
     map = m;
@@ -46,6 +56,7 @@ void RoomTracker::Update() {
         playerRoom = r;
         if (!Outdoor(r) && states[r] == RoomState::Unknown) {
             states[r] = RoomState::Entered;
+            TraceRoom("entered", r);
             RoomEntered.Invoke(r);
         }
     }
@@ -104,6 +115,12 @@ void RoomTracker::UpdateStates() {
     clearedCount = 0;
     for (size_t i = 0; i < states.size(); ++i)
         if (!map->rooms[i].outdoor && states[i] == RoomState::Cleared) ++clearedCount;
-    for (int i : compromisedNow) RoomCompromised.Invoke(i);
-    for (int i : clearedNow) RoomCleared.Invoke(i);
+    for (int i : compromisedNow) {
+        TraceRoom("compromised", i);
+        RoomCompromised.Invoke(i);
+    }
+    for (int i : clearedNow) {
+        TraceRoom("cleared", i);
+        RoomCleared.Invoke(i);
+    }
 }

@@ -41,6 +41,7 @@ private:
     void ScanSamples();
     void UpdateStates();
     bool Outdoor(int room) const;
+    void TraceRoom(const char* why, int room) const;   ///< one line of the event trace
 
     MapRuntime* map = nullptr;
     std::vector<RoomState> states;

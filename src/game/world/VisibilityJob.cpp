@@ -46,11 +46,13 @@ float VisibilityJob::UniformAngle(int i, int n) {
 }
 
 float VisibilityJob::Cut(glm::vec2 eye, glm::vec2 dir, glm::vec4 seg, float t) {
-    glm::vec2 a{seg.x, seg.y};
-    glm::vec2 s{seg.z - seg.x, seg.w - seg.y};
+    return CutRelative(dir, {seg.x - eye.x, seg.y - eye.y, seg.z - seg.x, seg.w - seg.y}, t);
+}
+
+float VisibilityJob::CutRelative(glm::vec2 dir, glm::vec4 rel, float t) {
+    glm::vec2 ap{rel.x, rel.y}, s{rel.z, rel.w};
     float den = Cross(dir, s);
     if (std::fabs(den) < 1e-7f) return t;
-    glm::vec2 ap = a - eye;
     float tt = Cross(ap, s) / den;
     if (!(tt > 0 && tt < t)) return t;
     float u = Cross(ap, dir) / den;
@@ -101,8 +103,6 @@ void VisibilityJob::Run() {
     nearList.clear();
     corners.clear();
     always.clear();
-    spanLo.clear();
-    spanHi.clear();
 
     // candidates with their distance, the corner angles and each candidate's span of directions
     bucketStart.assign(kBuckets + 1, 0);
@@ -115,10 +115,8 @@ void VisibilityJob::Run() {
         if (Length(a - Eye) <= Range + 2) corners.push_back(aa);
         if (Length(b - Eye) <= Range + 2) corners.push_back(ab);
         float dist = DistanceToSegment(Eye, a, b);
-        nearList.push_back({dist, k});
         if (dist < kEveryRay) {
-            spanLo.push_back(0);
-            spanHi.push_back(-1);
+            nearList.push_back({dist, k, 0, -1});
             continue;
         }
         float delta = ab - aa;
@@ -132,33 +130,34 @@ void VisibilityJob::Run() {
             lo = 0;
             hi = kBuckets - 1;
         }
-        spanLo.push_back(lo);
-        spanHi.push_back(hi);
+        nearList.push_back({dist, k, lo, hi});
         for (int j = lo; j <= hi; ++j) ++bucketStart[(j + kBuckets) % kBuckets + 1];
     }
-    // nearest first: sort an order over the candidates, so that their spans stay with them
-    order.resize(nearList.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-    std::sort(order.begin(), order.end(), [this](int x, int y) {
-        const Near &p = nearList[x], &q = nearList[y];
-        return p.dist < q.dist || (p.dist == q.dist && p.seg < q.seg);
-    });
+    // nearest first
+    std::sort(nearList.begin(), nearList.end(),
+              [](const Near& x, const Near& y) { return x.dist < y.dist || (x.dist == y.dist && x.seg < y.seg); });
     std::sort(corners.begin(), corners.end());
     cornerDirs.resize(corners.size());
     for (size_t i = 0; i < corners.size(); ++i) cornerDirs[i] = Direction(corners[i]);
-    for (int i : order)
-        if (nearList[i].dist < kEveryRay) always.push_back(nearList[i].seg);
+    for (const Near& n : nearList)
+        if (n.dist < kEveryRay) always.push_back(n.seg);
+    // each segment as the cut sees it: its start from the eye and its extent
+    rel.resize(static_cast<size_t>(Count));
+    for (const Near& n : nearList) {
+        const glm::vec4& sg = Segs[n.seg];
+        rel[n.seg] = {sg.x - Eye.x, sg.y - Eye.y, sg.z - sg.x, sg.w - sg.y};
+    }
 
     for (int k = 0; k < kBuckets; ++k) bucketStart[k + 1] += bucketStart[k];
     bucketSegs.resize(static_cast<size_t>(bucketStart[kBuckets]));
     bucketDist.resize(bucketSegs.size());
     bucketFill.assign(bucketStart.begin(), bucketStart.end() - 1);
-    for (int i : order)
-        for (int k = spanLo[i]; k <= spanHi[i]; ++k) {
+    for (const Near& n : nearList)
+        for (int k = n.lo; k <= n.hi; ++k) {
             int b = (k + kBuckets) % kBuckets;
             int at = bucketFill[b]++;
-            bucketSegs[at] = nearList[i].seg;
-            bucketDist[at] = nearList[i].dist;
+            bucketSegs[at] = n.seg;
+            bucketDist[at] = n.dist;
         }
 
     if (uniformFor != Uniform) {
@@ -179,7 +178,7 @@ void VisibilityJob::Run() {
         float t = Range;
         int hit = -1;
         auto test = [&](int k) {
-            float c = Cut(Eye, d, Segs[k], t);
+            float c = CutRelative(d, rel[static_cast<size_t>(k)], t);
             if (c < t) t = c, hit = k;
         };
         if (last >= 0) test(last);

@@ -43,6 +43,8 @@ struct VisibilityJob {
     /// Ray parameter at which the ray from `eye` along `dir` meets segment a–b, when it lies
     /// strictly between 0 and `t` with the segment parameter in [0, 1]; else `t`.
     static float Cut(glm::vec2 eye, glm::vec2 dir, glm::vec4 seg, float t);
+    /// Cut with the segment given as (a − eye, b − a).
+    static float CutRelative(glm::vec2 dir, glm::vec4 rel, float t);
 
 private:
     bool Candidate(const glm::vec4& s) const;
@@ -55,17 +57,17 @@ private:
     struct Near {
         float dist;   ///< nearest distance of the segment to the eye
         int seg;
+        int lo, hi;   ///< its first and last bucket (unwrapped); none when hi < lo
     };
     std::vector<Near> nearList;   ///< candidates by distance
     std::vector<float> corners;   ///< corner angles, sorted
     std::vector<glm::vec2> cornerDirs;
     std::vector<int> always;         ///< segments so near the eye that every ray tests them
-    std::vector<int> order;          ///< candidates by distance, as indices into nearList
+    std::vector<glm::vec4> rel;      ///< per segment: its start from the eye, its extent
     std::vector<int> bucketStart;    ///< B + 1 offsets into bucketSegs
     std::vector<int> bucketSegs;     ///< per bucket, its segments nearest first
     std::vector<float> bucketDist;   ///< their distances
     std::vector<int> bucketFill;
-    std::vector<int> spanLo, spanHi;   ///< per near-list entry, its first and last bucket (unwrapped)
     std::vector<float> uniformAngles;
     std::vector<glm::vec2> uniformDirs;
     bool smokeBox = false;

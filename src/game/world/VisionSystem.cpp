@@ -64,6 +64,9 @@ void VisionSystem::Init(MapRuntime* m, Shader* fan, Shader* blend) {
         segments.assign(map->visionSegments.begin(), map->visionSegments.end());
     }
     staticCount = segments.size();
+    // The doors count from the start: with the walls alone, a room behind a closed door would be
+    // seen (and cleared) through its doorway before the first frame's update.
+    if (map) GatherOccluders();
     Smoke = std::make_unique<SmokeField>(map, this);
 
     job.Angles.reserve(4096);

@@ -7,9 +7,8 @@
 // (LineOfSight, ClearSight, CanSee, PeekSees) serve the hostiles, room clearing, explosions and
 // sound occlusion. It owns the smoke field.
 //
-// The sight queries run on the occluder segments gathered after every frame's updates: the
-// house's static walls and every door's current leaf (before the first gathering, the static
-// walls only).
+// The sight queries run on the occluder segments gathered at Init and again after every frame's
+// updates: the house's static walls and every door's current leaf.
 //
 // Texture channels: r in the view cone and in sight, g in sight in any direction, b outdoor
 // ground (drawn by the outdoor mesh only), a 255.

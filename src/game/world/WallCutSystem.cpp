@@ -36,6 +36,7 @@ void WallCutSystem::Init(MapRuntime* m) {
 
 glm::u8vec4 WallCutSystem::Encode(float h) {
     float v = std::nearbyint(h / EncodeMax * 255.0f);   // the default rounding mode: halves to even
+    if (!(v >= 0)) v = 0;                               // below zero, or not a number
     auto b = static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f));
     return {b, b, b, 255};
 }

@@ -33,7 +33,8 @@ TEST_F(BallisticsTest, AMissDrawsTheFullSixtyMetres) {
     EXPECT_FALSE(Ballistics::Fire(scene, eye, eye, dir, 30, true, hit));
     auto miss = Events("miss");
     ASSERT_EQ(miss.size(), 1u);
-    EXPECT_NE(miss[0].find("\"to\":[60.000,1.250,0.000]"), std::string::npos) << miss[0];
+    // the tracer runs from the muzzle to 60 m along the shot
+    EXPECT_NE(miss[0].find("\"from\":[0.000,1.250,0.000],\"to\":[60.000,1.250,0.000]"), std::string::npos) << miss[0];
 }
 
 TEST_F(BallisticsTest, SurfacesGiveTheirKindAndUntaggedOnesPlaster) {

@@ -257,3 +257,21 @@ TEST_F(PlayerTest, TheWeaponLightDimsAgainstANearWallAndTheEyeStaysOutOfIt) {
     EXPECT_NEAR(light->intensity, 0.16f * PlayerController::FlashlightPower, 0.05f);
     EXPECT_NEAR(op->EyePos().z, 0.15f, 1e-3f);
 }
+
+TEST_F(PlayerTest, ThrowablePressesReachTheOperator) {
+    hub->SelectThrow = 2;
+    op->Actions(true, 0);
+    EXPECT_EQ(op->Selected, ThrowKind::Smoke);
+    op->throwables = {2, 2, 0};
+    hub->SelectThrow = 2;   // none left of that kind: the choice stays
+    hub->NextThrow = false;
+    op->Selected = ThrowKind::Flash;
+    op->Actions(true, 0);
+    EXPECT_EQ(op->Selected, ThrowKind::Flash);
+    hub->SelectThrow = -1;
+    hub->NextThrow = true;   // the next-throwable press may pick fragmentation grenades
+    op->Actions(true, 0);
+    EXPECT_EQ(op->Selected, ThrowKind::Frag);
+    op->Actions(false, 0);   // without controls nothing is read
+    EXPECT_EQ(op->Selected, ThrowKind::Frag);
+}

@@ -7,6 +7,7 @@
 #include "FixtureHouse.h"
 #include "engine/core/Random.h"
 #include "engine/storage/SettingsStore.h"
+#include "game/core/Game.h"
 #include "game/core/Round.h"
 #include "game/progression/Loc.h"
 #include "game/progression/MissionCatalog.h"
@@ -206,6 +207,9 @@ TEST_F(RoundTest, UnderParNamesAndMeetsEightTenthsOfPar) {
     r.bonus = BonusGoal::UnderPar;
     EXPECT_EQ(r.BonusName(map), "UNDER 2:00");
     EXPECT_EQ(r.BonusName(nullptr), "UNDER 0:00");
+    Game::Map = map;   // while a mission is loaded, no map named means the current one
+    EXPECT_EQ(r.BonusName(), "UNDER 2:00");
+    Game::Map = nullptr;
     EXPECT_TRUE(r.BonusMet(120, 150, 50, 3));
     EXPECT_FALSE(r.BonusMet(120.01f, 150, 0, 0));
     EXPECT_EQ(r.BonusCredits(), 120);

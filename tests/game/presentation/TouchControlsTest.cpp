@@ -1,6 +1,7 @@
 #include <glm/geometric.hpp>
 
 #include "InputFixture.h"
+#include "game/presentation/DragZone.h"
 
 using T = InputEvent::Type;
 
@@ -193,4 +194,23 @@ TEST_F(TouchTest, DisabledSticksIgnoreNewTouchesAndHide) {
     EXPECT_EQ(controls->fireFinger, -1);
     EXPECT_FALSE(hub->Fire);
     EXPECT_FALSE(controls->leftBase->GetNode().ActiveSelf());
+}
+
+TEST(DragZone, DragsAreMeasuredOnAScreen1080PixelsHigh) {
+    Scene scene("Drag");
+    auto* zone = scene.CreateNode("Zone")->AddComponent<DragZone>();
+    std::vector<float> moves;
+    int releases = 0;
+    zone->dragged = [&](float dx) { moves.push_back(dx); };
+    zone->released = [&] { ++releases; };
+    PointerEventData e;
+    e.delta = {-30, 12};
+    for (int h : {2160, 1080, 0}) {
+        Screen::height = h;
+        zone->OnDrag(e);
+    }
+    zone->OnEndDrag(e);
+    Screen::height = 1080;
+    EXPECT_EQ(moves, (std::vector<float>{-15, -30, -30 * 1080.0f}));
+    EXPECT_EQ(releases, 1);
 }

@@ -252,6 +252,10 @@ TEST_F(ProgressionTest, FailedSaveKeepsTheDataAndStillRaisesChanged) {
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(Profile::Data().credits, 6);
     EXPECT_TRUE(log.Contains("[Profile] warning: save failed: ")) << (log.Lines().empty() ? "" : log.Lines()[0]);
+    // One warning per attempt, carrying the system's reason ("...: Permission denied").
+    EXPECT_EQ(log.Warnings(), 1);
+    ASSERT_FALSE(log.Lines().empty());
+    EXPECT_GT(log.Lines()[0].rfind(": "), log.Lines()[0].find("save failed: ")) << log.Lines()[0];
     fs::permissions(data.Path(), fs::perms::owner_all);
     dataEnv.emplace("QB_DATA_DIR", data.Path());
     EXPECT_EQ(Text("profile.json"), WithCredits(5));   // the file on disk is the last good save
@@ -310,4 +314,14 @@ TEST_F(ProgressionTest, ACrashAtAnyStepOfASaveLeavesAWholeProfile) {
     Profile::Forget();
     EXPECT_EQ(Profile::Data().credits, 300);
     EXPECT_FALSE(Exists("profile.json.tmp"));
+}
+
+TEST_F(ProgressionTest, ASaveBeforeTheFirstLoadKeepsThePlayersFile) {
+    // Nothing read yet: the save loads the player's file first instead of writing a blank one.
+    Write("profile.json", WithCredits(750));
+    Profile::Forget();
+    Profile::Save();
+    EXPECT_EQ(Text("profile.json"), WithCredits(750));
+    EXPECT_EQ(Text("profile.bak"), WithCredits(750));
+    EXPECT_EQ(Profile::Data().credits, 750);
 }

@@ -130,3 +130,15 @@ TEST_F(RoomFixture, ARoomWithoutSamplesNeverClears) {
     EXPECT_EQ(rooms->States()[Lounge], RoomState::Entered);
     EXPECT_EQ(rooms->Coverage()[Lounge], 0);
 }
+
+TEST_F(RoomFixture, NothingIsSeenThroughAClosedDoorFromTheFirstFrame) {
+    // the operator in the yard facing the closed front door; the hall's samples just behind it
+    Operator({2, 0, 1.2f}, 0);
+    Samples(Hall, {{2, 2.4f}, {1.8f, 2.6f}, {2.2f, 2.6f}});
+    Step();
+    StepFor(0.5f);
+    EXPECT_EQ(rooms->Coverage()[Hall], 0) << "seen through the closed door";
+    OpenDoor(0);
+    StepFor(0.5f);
+    EXPECT_GT(rooms->Coverage()[Hall], 0.6f) << "the open doorway shows them";
+}

@@ -163,7 +163,6 @@ TEST_F(VisionFixture, InsideACloudEveryRayEndsAtReach) {
     const glm::vec2 eye{8, 5};
     Look(eye, {1, 0});
     vision->Smoke->Add({eye.x, 0, eye.y});
-    Time::SetTimeScale(1);
     StepFor(3);
     const VisibilityJob& job = vision->Job();
     ASSERT_FALSE(job.Hits.empty());

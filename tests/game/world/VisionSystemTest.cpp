@@ -40,7 +40,7 @@ TEST(VisionSystem, SegmentsCrossCountsTouchingEndsButNotParallels) {
 TEST_F(VisionFixture, LineOfSightFollowsWallsAndDoorLeaves) {
     // hall to lounge through the doorway: blocked while the door is closed
     const glm::vec2 hall{3, 5}, lounge{6, 5};
-    EXPECT_TRUE(vision->LineOfSight(hall, lounge)) << "before the first gathering only the walls count";
+    EXPECT_FALSE(vision->LineOfSight(hall, lounge)) << "a closed door blocks from the start";
     Step();
     EXPECT_FALSE(vision->LineOfSight(hall, lounge)) << "a closed door blocks";
     OpenDoor(1);
