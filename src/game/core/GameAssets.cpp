@@ -5,6 +5,7 @@
 #include "engine/render/Shader.h"
 #include "engine/scene/Resources.h"
 #include "game/assets/CharacterAssets.h"
+#include "game/assets/FxArt.h"
 #include "game/assets/LaserArt.h"
 #include "game/assets/PostLook.h"
 #include "game/assets/SoundBank.h"
@@ -41,6 +42,7 @@ void RegisterOnce() {
         LaserArt::Fill(*record);   // the beam and its dot
         record->visionFan = Shader::Find("visionFan");
         record->visionBlend = Shader::Find("visionBlend");
+        FxArt::Fill(*record);   // particles, decals, cases and grenades
         for (auto& build : Builders()) build(*record);
         return record;
     });

@@ -5,6 +5,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
+#include "game/core/AutoPlay.h"
 #include "game/core/Game.h"
 #include "game/core/GameAssets.h"
 #include "game/core/GameFlow.h"
@@ -46,6 +47,7 @@ void GameBootstrap::Awake() {
     Node& self = GetNode();
 
     Game::Input = self.AddComponent<InputHub>();
+    AutoPlay::InstallIfAsked(self);   // --autoplay: the bot plays through the input hub
 
     Game::Audio = self.AddComponent<AudioDirector>();
     Game::Audio->Init(assets);

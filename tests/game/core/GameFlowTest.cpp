@@ -213,6 +213,7 @@ TEST_F(Mission, OnlyGunshotsAndExplosionsStartTheHostageClockAndOnlyOnce) {
     Game::Noise({7, 0, 6}, 16, NoiseKind::Gunshot);   // title up: not playing yet
     flow().Deploy();
     StepFor(1.2f);
+    Hush();   // a hostile's own shot would start the clock too
     for (NoiseKind k : {NoiseKind::Door, NoiseKind::Glass, NoiseKind::Voice, NoiseKind::Footstep})
         Game::Noise({7, 0, 6}, 16, k);
     StepFor(30, 0.05f);
@@ -339,7 +340,7 @@ TEST_F(Mission, FirstShotArmsReinforcementsThatRaiseTheTotalAtOnceAndArriveFromT
         glm::vec3 at = GameFlow::Open(*map, map->reinforce[i % map->reinforce.size()]);
         glm::vec3 toward = op + glm::vec3(4 * u1 - 2, 0, 4 * u2 - 2);
         EXPECT_EQ(e->GetNode().Name(), "Hostile" + std::to_string(4 + i));
-        EXPECT_EQ(e->Position(), at);
+        EXPECT_EQ(e->spawn.pos, at);   // spawned there; it sets off towards the operator at once
         EXPECT_NEAR(e->spawn.yaw, glm::degrees(std::atan2(toward.x - at.x, toward.z - at.z)), 1e-3f);
         EXPECT_EQ(e->spawn.kind, u3 < 0.5 ? EnemyKind::Rifle : u3 < 0.8 ? EnemyKind::Shotgun : EnemyKind::Pistol);
         EXPECT_EQ(e->spawn.look, look);
