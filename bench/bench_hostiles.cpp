@@ -136,7 +136,7 @@ void HostilesEngagedFrame(benchmark::State& state) {
         state.SkipWithError("no baked houses or no mission; build the houses target first");
         return;
     }
-    size_t engaged = 0;
+    size_t engaged = 0, seeing = 0, rounds = 0;
     for (auto _ : state) {
         Time::Advance(1.0f / 60);
         f.scene.FixedStep(Time::fixedDeltaTime);   // the world moves under them
@@ -146,10 +146,17 @@ void HostilesEngagedFrame(benchmark::State& state) {
         for (EnemyBrain* e : Game::Enemies) e->Update();
         auto t1 = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-        for (EnemyBrain* e : Game::Enemies) engaged += e->Engaged();
+        for (EnemyBrain* e : Game::Enemies) {
+            engaged += e->Engaged();
+            seeing += e->SeesPlayer();
+            rounds += static_cast<size_t>(e->ClipSize() - e->magLeft);
+        }
     }
     state.counters["hostiles"] = static_cast<double>(Game::Enemies.size());
-    state.counters["engaged"] = static_cast<double>(engaged) / static_cast<double>(state.iterations());
+    auto perFrame = [&](size_t n) { return static_cast<double>(n) / static_cast<double>(state.iterations()); };
+    state.counters["engaged"] = perFrame(engaged);
+    state.counters["seeing"] = perFrame(seeing);   // in sight of the operator: aiming and shooting
+    state.counters["spent"] = perFrame(rounds);    // rounds out of the magazines, averaged
 }
 BENCHMARK(HostilesEngagedFrame)->Unit(benchmark::kMicrosecond)->UseManualTime()->MinTime(2.0);
 }   // namespace

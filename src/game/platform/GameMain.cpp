@@ -15,11 +15,14 @@
 #include "game/core/MissionStats.h"
 #include "game/core/Round.h"
 #include "game/core/SceneFlow.h"
+#include "game/core/SystemLabels.h"
 #include "game/core/Trace.h"
 #include "game/lobby/LobbyAutoplay.h"
 #include "game/lobby/LobbyBootstrap.h"
+#include "game/presentation/DebugViews.h"
 #include "game/world/HouseBehaviours.h"
 #include "game/world/HouseLoader.h"
+#include "game/world/VisionSystem.h"
 
 #include <nlohmann/json.hpp>
 
@@ -111,6 +114,9 @@ developer views:
                       (no title card)
   --overview          a house scene without its mission: the floor plan from above under
                       flat light (for checking a house's layout)
+  --debug LIST        draw developer overlays, comma-separated: walk (the walk grid and
+                      blocked cells), sight (sight segments, doors as they stand), rooms (room
+                      ids, states and clearing samples); F3 shows or hides them in a window
 
 replays:
   --round-seed N      every round rolled takes the seed N
@@ -122,11 +128,17 @@ AppConfig GameMain::Config() {
     AppConfig config;
     config.program = "quellbrook";
     config.title = "Quellbrook";
+    config.configFolder = "quellbrook";
+    config.dataFolder = "quellbrook";
+    config.contentSearch = {"content", "../share/quellbrook/content"};
     config.defaultScene = SceneFlow::LobbyScene;
     config.helpExtra = LaunchSwitchHelp();
-    config.flags = {"--overview", "--round-seed", "--trace", "--deploy", "--autoplay", "--missions"};
+    config.flags = {"--overview", "--deploy", "--debug", "--round-seed", "--trace", "--autoplay", "--missions"};
     config.onShutdown = [] { Trace::Close(); };
     config.onStart = [] {
+        SystemLabels::Register();
+        VisionSystem::RegisterDebugView();
+        DebugViews::Install();
         SceneManager::AddLoader([](const std::string& name, SceneBuild& build) {
             if (name != "Start") return false;
             build.Step([](Scene& scene) { scene.CreateNode("Start")->AddComponent<StartScreen>(); });

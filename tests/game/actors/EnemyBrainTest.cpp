@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "HostileHouse.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "game/actors/CharacterMotor.h"
 #include "game/actors/CharacterRig.h"
 #include "game/world/AmmoPickup.h"
@@ -229,4 +230,31 @@ TEST_F(Hostile, DeathDropsAMagazineFlatBesideTheBody) {
     // and a drop anywhere lands at that plan position, 0.005 m up
     AmmoPickup* p = AmmoPickup::Drop({2, 0.9f, 5}, Game::Assets);
     EXPECT_EQ(p->Position(), glm::vec3(2, 0.005f, 5));
+}
+
+TEST_F(Hostile, AHitFlashesTheSkinForAMoment) {
+    EnemyBrain* e = Spawn({3, 0, 5}, 0);
+    ASSERT_NE(e->rig, nullptr);
+    ASSERT_NE(e->rig->skin, nullptr);
+    HitInfo hit;
+    hit.damage = 10;
+    hit.direction = {0, 0, 1};
+    hit.fromPlayer = true;
+    e->TakeHit(hit);
+    EXPECT_TRUE(e->rig->skin->HasPropertyBlock());
+    EXPECT_TRUE(e->Engaged()) << "the operator's hit draws it into the fight";
+    StepFor(0.1f);
+    EXPECT_FALSE(e->rig->skin->HasPropertyBlock()) << "the flash is over after 0.07 s";
+}
+
+TEST_F(Hostile, AReinforcementWalksInOrSearchesWhereItStands) {
+    EnemyBrain* in = Spawn({11, 0, 1}, 0);
+    in->Reinforce({3, 0, 4.5f});
+    EXPECT_EQ(in->state, EnemyBrain::State::Investigate);
+    EXPECT_TRUE(in->hasGoal);
+    EXPECT_EQ(in->body.raise, 1);
+    EnemyBrain* lost = Spawn({3, 0, 5}, 0);
+    lost->Reinforce({40, 0, 40});   // far outside the house: no path
+    EXPECT_EQ(lost->state, EnemyBrain::State::Search);
+    EXPECT_FALSE(lost->hasGoal);
 }

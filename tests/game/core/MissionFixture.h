@@ -106,6 +106,13 @@ protected:
     }
     /// Lets a hit-stop run out (real time).
     void Settle() { StepFor(0.8f); }
+    /// Swings every door of the house open, quietly, so that every room can be seen from the yard
+    /// (nothing is seen through a closed door).
+    void OpenDoors() {
+        for (DoorController* d : map->doors)
+            if (d && Game::Player) d->Open(Game::Player->Position(), true);
+        StepFor(0.6f);
+    }
 
     TempDir data;
     MapRuntime* map = nullptr;
