@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Time.h"
 #include "game/actors/CharacterMotor.h"
@@ -18,7 +19,6 @@
 #include "game/core/GameFlow.h"
 #include "game/core/Layers.h"
 #include "game/core/Trace.h"
-#include "engine/render/LineRenderer.h"
 #include "game/presentation/AudioDirector.h"
 #include "game/presentation/CameraRig.h"
 #include "game/presentation/FxSystem.h"
@@ -53,9 +53,7 @@ int IndexIn(const std::vector<T*>& list, const T* item) {
     return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
 
-int DoorIndex(const DoorController* door) {
-    return Game::Map ? IndexIn(Game::Map->doors, door) : -1;
-}
+int DoorIndex(const DoorController* door) { return Game::Map ? IndexIn(Game::Map->doors, door) : -1; }
 
 const char* KindName(ThrowKind k) {
     switch (k) {

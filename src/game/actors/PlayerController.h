@@ -54,17 +54,17 @@ public:
     ThrowKind NextKind(ThrowKind kind, bool frags) const;
 
     // actions (PlayerActions.cpp)
-    static constexpr float KickTime = 0.46f;      ///< s
-    static constexpr float ThrowTime = 0.62f;     ///< s
-    static constexpr float PeekTime = 2.6f;       ///< s, the longest look under a door
-    static constexpr float DisarmTime = 1.6f;     ///< s
-    static constexpr float ReachDoor = 2.05f;     ///< m, from a door's centre
-    static constexpr float ReachPerson = 1.8f;    ///< m, to secure or cuff
-    static constexpr float ShoutReach = 9;        ///< m
-    bool CanBreach() const;   ///< a charge left, a closed door in reach without one on it
-    bool CanPeek() const;     ///< a closed door in reach and no other action running
-    bool CanDisarm() const;   ///< a closed door in reach with its trap known, idle
-    bool CanShout() const;    ///< a seen threat within 9 m
+    static constexpr float KickTime = 0.46f;     ///< s
+    static constexpr float ThrowTime = 0.62f;    ///< s
+    static constexpr float PeekTime = 2.6f;      ///< s, the longest look under a door
+    static constexpr float DisarmTime = 1.6f;    ///< s
+    static constexpr float ReachDoor = 2.05f;    ///< m, from a door's centre
+    static constexpr float ReachPerson = 1.8f;   ///< m, to secure or cuff
+    static constexpr float ShoutReach = 9;       ///< m
+    bool CanBreach() const;                      ///< a charge left, a closed door in reach without one on it
+    bool CanPeek() const;                        ///< a closed door in reach and no other action running
+    bool CanDisarm() const;                      ///< a closed door in reach with its trap known, idle
+    bool CanShout() const;                       ///< a seen threat within 9 m
     float PeekProgress() const;
     float DisarmProgress() const;
     /// Fills `arc` with the flight of a throw along `stick` (screen axes) at `power` and
@@ -159,7 +159,7 @@ public:
     HitInfo downHit;
     ThrowKind throwKind = ThrowKind::Flash;   ///< of the throw running
     bool throwReleased = false;
-    std::vector<const EnemyBrain*> peekHostiles;    ///< seen by the running (or last) peek
+    std::vector<const EnemyBrain*> peekHostiles;   ///< seen by the running (or last) peek
     std::vector<const HostageBrain*> peekHostages;
     // footfalls and light
     float stepNoiseRadius = 1.4f;   ///< m, of the next footfall's noise

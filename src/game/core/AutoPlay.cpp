@@ -89,8 +89,8 @@ void AutoPlay::Update() {
 void AutoPlay::Look(PlayerController& op) {
     for (const HostageBrain* h : Game::Hostages) {
         if (!h) continue;
-        auto it = std::find_if(hostagesSeen.begin(), hostagesSeen.end(),
-                               [h](const Memory& m) { return m.hostage == h; });
+        auto it =
+            std::find_if(hostagesSeen.begin(), hostagesSeen.end(), [h](const Memory& m) { return m.hostage == h; });
         if (!h->Alive() || h->Secured()) {
             if (it != hostagesSeen.end()) hostagesSeen.erase(it);
             continue;
@@ -121,9 +121,8 @@ void AutoPlay::Look(PlayerController& op) {
     }
     // a place looked at and found empty is forgotten
     glm::vec3 me = op.Position();
-    std::erase_if(lastSeenHostiles, [&](const Sighting& s) {
-        return FlatDistance(s.at, me) < 1.5f && !s.hostile->SeenByPlayer;
-    });
+    std::erase_if(lastSeenHostiles,
+                  [&](const Sighting& s) { return FlatDistance(s.at, me) < 1.5f && !s.hostile->SeenByPlayer; });
 }
 
 bool AutoPlay::HostageNearLine(glm::vec3 from, glm::vec3 to) const {
@@ -183,8 +182,9 @@ bool AutoPlay::Fight(PlayerController& op, InputHub& in, float dt) {
     glm::vec3 ray = at - eye;
     float len = glm::length(ray);
     RaycastHit hit;
-    bool blocked = len > 0.1f && PhysicsWorld::Of(GetScene()).Raycast(eye, ray / len, hit, len - 0.3f,
-                                                                       Layers::WorldProbeMask, QueryTriggers::Ignore);
+    bool blocked =
+        len > 0.1f && PhysicsWorld::Of(GetScene())
+                          .Raycast(eye, ray / len, hit, len - 0.3f, Layers::WorldProbeMask, QueryTriggers::Ignore);
     if (blocked) {
         Walk(op, in, target->Position(), dt);
         AimAt(in, me, at);
@@ -370,7 +370,8 @@ glm::vec3 AutoPlay::PickGoal(PlayerController& op, bool& have) {
     const MapRuntime& map = *Game::Map;
     const std::vector<RoomState>* states = Game::Rooms ? &Game::Rooms->States() : nullptr;
     auto cleared = [&](int r) {
-        return states && r < static_cast<int>(states->size()) && (*states)[static_cast<size_t>(r)] == RoomState::Cleared;
+        return states && r < static_cast<int>(states->size()) &&
+               (*states)[static_cast<size_t>(r)] == RoomState::Cleared;
     };
     auto walked = [&](glm::vec3 p) {
         return std::any_of(visited.begin(), visited.end(), [&](glm::vec3 v) { return FlatDistance(v, p) < 1.0f; });

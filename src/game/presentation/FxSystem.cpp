@@ -7,9 +7,9 @@
 
 #include "engine/render/Forge.h"
 #include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/ParticleEmitter.h"
-#include "engine/render/LineRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
@@ -218,4 +218,3 @@ bool FxSystem::TrapHit(IDamageable& target, glm::vec3 at, glm::vec3 p, glm::vec3
     target.TakeHit(hit);
     return true;
 }
-

@@ -72,7 +72,7 @@ public:
     static constexpr float ThrowLift = 2.4f;   ///< m/s upwards added to every throw
     static constexpr int TracerCount = 14;
     static constexpr int CasingCount = 36;
-    static constexpr float TracerSpeed = 240;   ///< m/s
+    static constexpr float TracerSpeed = 240;     ///< m/s
     static constexpr float TracerStreak = 2.4f;   ///< m
     static constexpr glm::vec4 BloodRed{0.46f, 0.03f, 0.04f, 1};
 

@@ -248,7 +248,8 @@ void FxSystem::MuzzleFlash(Node* muzzle, bool player, bool suppressed) {
         sn.SetLocalScale({s, s, 1});
         f.sprite->SetEnabled(true);
     }
-    Puff(smoke, at, fwd * Dice().Range(0.3f, 0.9f) + Up * 0.12f, Dice().Range(0.1f, 0.2f), {0.65f, 0.65f, 0.68f, 0.16f});
+    Puff(smoke, at, fwd * Dice().Range(0.3f, 0.9f) + Up * 0.12f, Dice().Range(0.1f, 0.2f),
+         {0.65f, 0.65f, 0.68f, 0.16f});
 }
 
 // --- tracers ------------------------------------------------------------------------------------
@@ -409,8 +410,8 @@ void FxSystem::BloodKill(glm::vec3 p, glm::vec3 dir) {
     Burst(dust, p, Unit(dir), 4, 0.4f, 1.3f, 0.22f, 0.42f, {0.4f, 0.02f, 0.03f, 0.4f});
     if (!stains) return;
     for (int i = 0; i < 3; ++i) {
-        glm::vec3 off = (f + glm::vec3(Dice().Range(-0.35f, 0.35f), 0, Dice().Range(-0.35f, 0.35f))) *
-                        Dice().Range(0.5f, 1.5f);
+        glm::vec3 off =
+            (f + glm::vec3(Dice().Range(-0.35f, 0.35f), 0, Dice().Range(-0.35f, 0.35f))) * Dice().Range(0.5f, 1.5f);
         stains->Add({p.x + off.x, 0.012f, p.z + off.z}, Up, Dice().Range(0.22f, 0.42f), Dice().Next(4), 0);
     }
     RaycastHit hit;

@@ -71,8 +71,8 @@ void FxSystem::Throw(ThrowKind kind, glm::vec3 from, glm::vec3 aim, float streng
     r->castShadows = false;
     if (kind != ThrowKind::Flash) {
         MaterialPropertyBlock block;
-        block.SetColor("_BaseColor", kind == ThrowKind::Frag ? glm::vec4(0.24f, 0.28f, 0.17f, 1)
-                                                             : glm::vec4(0.62f, 0.64f, 0.66f, 1));
+        block.SetColor("_BaseColor",
+                       kind == ThrowKind::Frag ? glm::vec4(0.24f, 0.28f, 0.17f, 1) : glm::vec4(0.62f, 0.64f, 0.66f, 1));
         r->SetPropertyBlock(block);
     }
     Grenade g;
@@ -116,7 +116,8 @@ void FxSystem::StepGrenades(float dt) {
             g.t->SetPosition(pos);
             if (!g.resting) {
                 glm::vec3 spin = glm::radians(glm::vec3(620, 240, 90) * dt);
-                glm::quat turn = glm::angleAxis(spin.z, glm::vec3(0, 0, 1)) * glm::angleAxis(spin.x, glm::vec3(1, 0, 0)) *
+                glm::quat turn = glm::angleAxis(spin.z, glm::vec3(0, 0, 1)) *
+                                 glm::angleAxis(spin.x, glm::vec3(1, 0, 0)) *
                                  glm::angleAxis(spin.y, glm::vec3(0, 1, 0));
                 g.t->SetRotation(turn * g.t->Rotation());
             }

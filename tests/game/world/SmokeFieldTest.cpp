@@ -33,8 +33,8 @@ TEST(SmokeField, SpreadGrowsHoldsAndShrinks) {
     struct Case {
         float age, radius;
     };
-    for (auto [age, radius] : {Case{0, 0.6f}, {1.25f, 2.55f}, {2.5f, 3.2f}, {10, 3.2f}, {17, 3.2f}, {19.5f, 1.6f},
-                               {22, 0}, {30, 0}})
+    for (auto [age, radius] :
+         {Case{0, 0.6f}, {1.25f, 2.55f}, {2.5f, 3.2f}, {10, 3.2f}, {17, 3.2f}, {19.5f, 1.6f}, {22, 0}, {30, 0}})
         EXPECT_NEAR(SmokeField::Spread(age), radius, 1e-5f) << "age " << age;
 }
 
@@ -94,7 +94,7 @@ TEST(SmokeField, CloudFillsByPathDistanceWithinItsRadius) {
 }
 
 TEST_F(VisionFixture, SmokeStaysBehindAClosedDoorAndPassesAnOpenOneAsFarAsItsPathAllows) {
-    Step();   // gathers the doors' segments
+    Step();                               // gathers the doors' segments
     const glm::vec3 pop{2.8f, 0, 5.0f};   // in the hall, 1.2 m from the door to the lounge
     auto loungeCells = [&](const SmokeField::Cloud& c) {
         int n = 0;
