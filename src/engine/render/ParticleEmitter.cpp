@@ -1,5 +1,7 @@
 #include "engine/render/ParticleEmitter.h"
 
+#include "engine/core/StableSort.h"
+
 #include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
@@ -33,8 +35,17 @@ glm::vec3 ParticleEmitter::ToWorld(glm::vec3 p) const { return worldSpace ? p : 
 
 void ParticleEmitter::Spawn(const EmitParams& e) {
     if (static_cast<int>(particles_.size()) >= std::max(0, maxParticles)) return;
-    if (particles_.capacity() < static_cast<size_t>(maxParticles))
-        particles_.reserve(static_cast<size_t>(maxParticles));
+    if (particles_.capacity() < static_cast<size_t>(maxParticles)) {
+        // the pool and its draw arrays at their full size once, so that drawing allocates nothing
+        auto n = static_cast<size_t>(maxParticles);
+        particles_.reserve(n);
+        order_.reserve(n);
+        depth_.reserve(n);
+        verts_.reserve(n * 4);
+        colours_.reserve(n * 4);
+        uvs_.reserve(n * 4);
+        tris_.reserve(n * 6);
+    }
     Particle p;
     if (e.position) {
         p.position = *e.position;
@@ -134,7 +145,11 @@ void ParticleEmitter::Collect(const ViewInfo& view, std::vector<DrawItem>& out) 
         glm::vec3 w = ToWorld(particles_[i].position);
         depth[i] = view.orthographic ? glm::dot(w - view.position, view.forward) : glm::length(w - view.position);
     }
-    std::stable_sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) { return depth[a] > depth[b]; });
+    auto farther = [&](uint32_t a, uint32_t b) { return depth[a] > depth[b]; };
+    if (n <= 128)
+        StableSortSmall(order_.begin(), order_.end(), farther);   // no temporary buffer
+    else
+        std::stable_sort(order_.begin(), order_.end(), farther);
 
     verts_.resize(n * 4);
     colours_.resize(n * 4);

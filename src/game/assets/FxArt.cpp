@@ -206,10 +206,11 @@ std::unique_ptr<Texture> Atlas(const char* name, int px, const std::function<glm
 std::unique_ptr<Mesh> CasingMesh() {
     Forge f;
     f.Tint({200, 150, 62, 0});
-    f.Cylinder({0, 0, -0.022f}, {0, 0, 0.014f}, 0.0048f, 0.0048f, 8, true, false);
-    f.Cylinder({0, 0, 0.014f}, {0, 0, 0.022f}, 0.0048f, 0.0032f, 8, false, true);
+    // standing along y: laid on the floor it turns 90° about x
+    f.Cylinder({0, -0.022f, 0}, {0, 0.014f, 0}, 0.0048f, 0.0048f, 8, true, false);
+    f.Cylinder({0, 0.014f, 0}, {0, 0.022f, 0}, 0.0048f, 0.0032f, 8, false, true);
     f.Tint({150, 105, 40, 0});
-    f.Cylinder({0, 0, -0.0235f}, {0, 0, -0.022f}, 0.0052f, 0.0052f, 8, true, true);
+    f.Cylinder({0, -0.0235f, 0}, {0, -0.022f, 0}, 0.0052f, 0.0052f, 8, true, true);
     return f.ToMesh("Casing", false);
 }
 

@@ -17,6 +17,7 @@
 #include "game/core/GameFlow.h"
 #include "game/core/Layers.h"
 #include "game/core/Round.h"
+#include "game/core/Trace.h"
 #include "game/presentation/CameraRig.h"
 #include "game/presentation/InputHub.h"
 #include "game/world/DoorController.h"
@@ -135,6 +136,25 @@ bool AutoPlay::HostageNearLine(glm::vec3 from, glm::vec3 to) const {
     return false;
 }
 
+bool AutoPlay::LineOpen(glm::vec3 me, glm::vec3 at, const EnemyBrain* target) const {
+    // what the shot would strike first, from the height it leaves at
+    glm::vec3 eye = me + Up * 1.25f;
+    glm::vec3 ray = at - eye;
+    float len = glm::length(ray);
+    if (len < 0.1f) return true;
+    RaycastHit hit;
+    if (!PhysicsWorld::Of(GetScene())
+             .Raycast(eye, ray / len, hit, len + 0.5f, Layers::OperatorShotMask, QueryTriggers::Ignore))
+        return true;
+    return hit.node && hit.node->GetComponentInParent<EnemyBrain>() == target;
+}
+
+bool AutoPlay::NoHostageNear(glm::vec3 p, float reach) const {
+    for (const HostageBrain* h : Game::Hostages)
+        if (h && h->Alive() && FlatDistance(h->Position(), p) < reach) return false;
+    return true;
+}
+
 void AutoPlay::AimAt(InputHub& in, glm::vec3 from, glm::vec3 to) {
     in.AimActive = true;
     in.Aim = StickFor(FlatUnit(to - from));
@@ -149,6 +169,7 @@ bool AutoPlay::Fight(PlayerController& op, InputHub& in, float dt) {
     float best = 1e9f;
     for (const EnemyBrain* e : Game::Enemies) {
         if (!e || !e->Threat() || !e->SeenByPlayer) continue;
+        if (e == unreachable && now < unreachableUntil) continue;
         float d = FlatDistance(e->Position(), me);
         if (e->Engaged()) d -= 3;   // the one shooting first
         if (d < best) {
@@ -156,7 +177,78 @@ bool AutoPlay::Fight(PlayerController& op, InputHub& in, float dt) {
             target = e;
         }
     }
+    // away from the flashbang just thrown until it has gone off
+    if (bangT > 0) {
+        bangT -= dt;
+        AimAt(in, me, me - flashAt + me);
+        in.Move = glm::vec2(0);
+        return true;
+    }
+    // hit by someone out of view: turn to where the damage arc points
+    if (op.Health < lastHealth) incomingT = 1.6f;
+    lastHealth = op.Health;
+    if (!target && incomingT > 0) {
+        incomingT -= dt;
+        const EnemyBrain* shooter = nullptr;
+        float nearest = 1e9f;
+        for (const EnemyBrain* e : Game::Enemies) {
+            if (!e || !e->Threat() || !e->Engaged()) continue;
+            if (Game::Vision && !Game::Vision->LineOfSight(Plan(me), Plan(e->Position()))) continue;
+            float d = FlatDistance(e->Position(), me);
+            if (d < nearest) {
+                nearest = d;
+                shooter = e;
+            }
+        }
+        if (shooter) {
+            // return fire along the arc when the line is open; otherwise keep moving
+            glm::vec3 at = shooter->Position() + Up * 1.1f;
+            AimAt(in, me, at);
+            if (LineOpen(me, at, shooter)) {
+                in.Move = glm::vec2(0);
+                if (AngleBetween(op.AimDir(), FlatUnit(at - me)) < 3 && !HostageNearLine(me, at)) in.Fire = true;
+                return true;
+            }
+        }
+    }
     if (!target) return false;
+    incomingT = 0;
+    // several of them together a few metres off: a flashbang among them first
+    if (op.Left(ThrowKind::Flash) > 0 && op.throwT < 0 && now - lastFlash > 6) {
+        glm::vec3 sum{0};
+        int n = 0;
+        for (const EnemyBrain* e : Game::Enemies) {
+            if (!e || !e->Threat() || !e->SeenByPlayer || e->Stunned()) continue;
+            float d = FlatDistance(e->Position(), me);
+            if (d < 4 || d > 9) continue;
+            sum += e->Position();
+            ++n;
+        }
+        glm::vec3 centre = n > 0 ? sum / static_cast<float>(n) : me;
+        if (n >= 2 && !HostageNearLine(me, centre) && NoHostageNear(centre, 3.5f)) {
+            if (op.Selected != ThrowKind::Flash) {
+                in.SelectThrow = static_cast<int>(ThrowKind::Flash);
+                in.Move = glm::vec2(0);
+                return true;
+            }
+            // the throw guide shows where it would land: only a throw that gets there
+            float d = FlatDistance(centre, me);
+            glm::vec2 stick = StickFor(FlatUnit(centre - me));
+            float power = std::clamp((d / 1.05f - 3.2f) / 9.3f, 0.0f, 1.0f);
+            glm::vec3 landing = op.PredictThrow(stick, power, guide);
+            if (FlatDistance(landing, centre) < 2.5f && FlatDistance(landing, me) > 3) {
+                in.ThrowPressed = in.ThrowAimed = true;
+                in.ThrowAim = stick;
+                in.ThrowPower = power;
+                lastFlash = now;
+                flashAt = centre;
+                bangT = 1.9f;
+                in.Move = glm::vec2(0);
+                return true;
+            }
+            lastFlash = now - 4;   // try again in a moment
+        }
+    }
     glm::vec3 at = target->Position() + Up * 1.1f;
     float d = FlatDistance(at, me);
     int shouts = static_cast<int>(std::count(shoutedAt.begin(), shoutedAt.end(), target));
@@ -178,21 +270,35 @@ bool AutoPlay::Fight(PlayerController& op, InputHub& in, float dt) {
     }
     AimAt(in, me, at);
     // a wall corner between the muzzle and him: step out until the line is clear
-    glm::vec3 eye = me + Up * 1.25f;
-    glm::vec3 ray = at - eye;
-    float len = glm::length(ray);
-    RaycastHit hit;
-    bool blocked =
-        len > 0.1f && PhysicsWorld::Of(GetScene())
-                          .Raycast(eye, ray / len, hit, len - 0.3f, Layers::WorldProbeMask, QueryTriggers::Ignore);
+    bool blocked = !LineOpen(me, at, target);
     if (blocked) {
+        blockedT += dt;
+        if (blockedT > 6) {
+            // seen but not to be reached (through a window, across the house): not now
+            unreachable = target;
+            unreachableUntil = now + 10;
+            blockedT = 0;
+        }
+        // muzzle just off him while stepping out, so the automatic fire does not waste rounds
         Walk(op, in, target->Position(), dt);
-        AimAt(in, me, at);
+        AimAt(in, me, me + FromYaw(YawOf(dir) + 12));
         return true;
     }
+    blockedT = 0;
     in.Move = glm::vec2(0);
     float cone = std::max(glm::degrees(std::atan(0.28f / std::max(d, 0.3f))), 2.5f);
-    if (AngleBetween(op.AimDir(), dir) <= cone && !HostageNearLine(me, at)) in.Fire = true;
+    if (HostageNearLine(me, at)) {
+        // a hostage by the line: side-step for another angle, never shoot past him
+        hostageLineT += dt;
+        if (hostageLineT > 1) {
+            glm::vec3 side{dir.z, 0, -dir.x};
+            float sign = std::fmod(hostageLineT, 4.0f) < 2 ? 1.0f : -1.0f;
+            in.Move = StickFor(side * sign) * 0.6f;
+        }
+        return true;
+    }
+    hostageLineT = 0;
+    if (AngleBetween(op.AimDir(), dir) <= cone) in.Fire = true;
     return true;
 }
 
@@ -230,10 +336,17 @@ bool AutoPlay::HandleDoor(PlayerController& op, InputHub& in, float dt) {
         else
             next(DoorStep::Open);
     };
+    if (stepT > 8 && step != DoorStep::None) {
+        // a door that will not give: leave it and go another way
+        doorsTried.push_back(door);
+        door = nullptr;
+        next(DoorStep::None);
+        return false;
+    }
     switch (step) {
     case DoorStep::None: next(DoorStep::Approach); [[fallthrough]];
     case DoorStep::Approach:
-        if (op.NearDoor == door && FlatDistance(me, door->Doorway()) < 1.5f) {
+        if (op.NearDoor == door && (FlatDistance(me, door->Doorway()) < 1.5f || stepT > 2)) {
             if (!door->Peeked && op.CanPeek())
                 next(DoorStep::Peek);
             else
@@ -277,10 +390,14 @@ bool AutoPlay::HandleDoor(PlayerController& op, InputHub& in, float dt) {
             in.SelectThrow = static_cast<int>(ThrowKind::Flash);
             break;
         }
+        flashedDoors.push_back(door);
+        if (FlatDistance(op.PredictThrow(StickFor(through), 0.22f, guide), me) < 2.5f) {
+            next(DoorStep::Open);   // it would come back off the frame: in without it
+            break;
+        }
         in.ThrowPressed = in.ThrowAimed = true;
         in.ThrowAim = StickFor(through);
         in.ThrowPower = 0.22f;
-        flashedDoors.push_back(door);
         next(DoorStep::WaitBang);
         break;
     case DoorStep::WaitBang:
@@ -295,6 +412,11 @@ bool AutoPlay::HandleDoor(PlayerController& op, InputHub& in, float dt) {
         if (!door->IsClosed()) {
             door = nullptr;
             next(DoorStep::None);
+            break;
+        }
+        // never through a door not looked under: it may carry a trap
+        if (!door->Peeked && op.NearDoor == door && op.CanPeek()) {
+            next(DoorStep::Peek);
             break;
         }
         if (op.NearDoor == door && std::fmod(stepT, 0.5f) < dt) in.UsePressed = true;
@@ -389,8 +511,19 @@ glm::vec3 AutoPlay::PickGoal(PlayerController& op, bool& have) {
     if (goalRoom > 0 && !cleared(goalRoom)) {
         for (glm::vec3 p : pointsOf(goalRoom))
             if (!walked(p)) return p;
-        // every part walked and still not clear: look round again from its centre
+        // every part walked and still not clear: walk its floor points one by one (a corner
+        // behind furniture is only seen from close by)
         const RoomInfo& room = map.rooms[static_cast<size_t>(goalRoom)];
+        if (!room.samples.empty()) {
+            for (size_t k = 0; k < room.samples.size(); ++k) {
+                glm::vec2 q = room.samples[(static_cast<size_t>(sampleIndex) + k) % room.samples.size()];
+                glm::vec3 p{q.x, 0, q.y};
+                if (!walked(p)) {
+                    sampleIndex = static_cast<int>((static_cast<size_t>(sampleIndex) + k) % room.samples.size());
+                    return p;
+                }
+            }
+        }
         visited.clear();
         return {room.center.x, 0, room.center.y};
     }
@@ -433,7 +566,35 @@ void AutoPlay::Walk(PlayerController& op, InputHub& in, glm::vec3 target, float 
     if (FlatDistance(target, pathGoal) > 0.5f || repathIn <= 0 || pathIndex >= path.size()) {
         pathGoal = target;
         repathIn = 1.0f;
-        if (!NavGrid::FindPath(*Game::Map, me, target, path)) path = {me, target};
+        if (!NavGrid::FindPath(*Game::Map, me, target, path)) {
+            // no way across the floor: make for the near side of a door into the goal's room
+            const MapRuntime& map = *Game::Map;
+            int room = map.RoomAt(target);
+            glm::vec3 best = target;
+            float bestD = 1e9f;
+            for (const DoorController* d : map.doors) {
+                if (!d) continue;
+                glm::vec3 w = d->Doorway(), n = FlatUnit(d->ClosedRight());
+                glm::vec3 a = w + n * 0.6f, b = w - n * 0.6f;
+                glm::vec3 near;
+                if (map.RoomAt(a) == room)
+                    near = b;
+                else if (map.RoomAt(b) == room)
+                    near = a;
+                else
+                    continue;
+                std::vector<glm::vec3> probe;
+                if (!NavGrid::FindPath(map, me, near, probe)) continue;
+                float dist = FlatDistance(near, me);
+                if (dist < bestD) {
+                    bestD = dist;
+                    best = near;
+                    path = probe;
+                }
+            }
+            if (bestD > 1e8f) path = {me, best};
+            path.push_back(target);
+        }
         pathIndex = path.size() > 1 ? 1 : 0;
     }
     while (pathIndex + 1 < path.size() && FlatDistance(path[pathIndex], me) < 0.4f) ++pathIndex;
@@ -448,9 +609,13 @@ void AutoPlay::Walk(PlayerController& op, InputHub& in, glm::vec3 target, float 
     stuckT += dt;
     if (stuckT > 1.5f) {
         if (FlatDistance(stuckFrom, me) < 0.3f && left > 0.8f) {
-            float a = rng.Range(0.0f, 6.2832f);
-            jitterDir = {std::sin(a), 0, std::cos(a)};
-            jitterT = 0.6f;
+            // round the obstacle: a step back and to one side, the side changing each time
+            glm::vec3 ahead = FlatUnit(next - me);
+            glm::vec3 side{ahead.z, 0, -ahead.x};
+            stuckSide = -stuckSide;
+            float back = rng.Range(0.2f, 0.8f);
+            jitterDir = FlatUnit(side * stuckSide - ahead * back);
+            jitterT = rng.Range(0.6f, 1.4f);
             repathIn = 0;
             if (op.NearDoor && op.NearDoor->IsClosed()) in.UsePressed = true;
         }
@@ -472,6 +637,17 @@ void AutoPlay::Think(PlayerController& op, InputHub& in, float dt) {
     glm::vec3 me = op.Position();
     // running actions are left to finish
     if (op.Peeking() || op.Disarming()) {
+        // someone in view: up from the knee and into the fight
+        bool threat = std::any_of(Game::Enemies.begin(), Game::Enemies.end(),
+                                  [](const EnemyBrain* e) { return e && e->Threat() && e->SeenByPlayer; });
+        if (threat || op.Health < lastHealth) {
+            lastHealth = op.Health;
+            if (op.Peeking())
+                in.PeekPressed = true;
+            else
+                in.Move = glm::vec2(0, 1);   // a push beyond half ends the cutting
+            return;
+        }
         HandleDoor(op, in, dt);
         return;
     }
@@ -493,8 +669,20 @@ void AutoPlay::Think(PlayerController& op, InputHub& in, float dt) {
         AimAt(in, me, me + FromYaw(sweepYaw));
         return;
     }
+    glm::vec3 was = goal;
     goal = PickGoal(op, haveGoal);
     if (!haveGoal) return;
+    if (FlatDistance(was, goal) > 0.3f) {
+        goalT = 0;
+        Trace::Event("bot").Add("goal", goal).Add("room", goalRoom).Add("at", me);
+    }
+    goalT += dt;
+    if (goalRoom > 0 && goalT > 20) {
+        // a point it cannot reach: counted as walked, so the next one is tried
+        visited.push_back(goal);
+        goalT = 0;
+        return;
+    }
     if (FlatDistance(goal, me) < 0.6f) {
         if (goalRoom > 0) {
             visited.push_back(goal);
@@ -507,6 +695,9 @@ void AutoPlay::Think(PlayerController& op, InputHub& in, float dt) {
     if (DoorController* d = DoorAhead(op)) {
         if (std::find(doorsTried.begin(), doorsTried.end(), d) != doorsTried.end()) return;
         door = d;
+        Trace::Event("bot").Add("door",
+                                static_cast<int>(std::find(Game::Map->doors.begin(), Game::Map->doors.end(), d) -
+                                                 Game::Map->doors.begin()));
         step = DoorStep::None;
         stepT = 0;
         peekHostiles = 0;

@@ -64,6 +64,9 @@ private:
     void AimAt(InputHub& in, glm::vec3 from, glm::vec3 to);
     DoorController* DoorAhead(PlayerController& op) const;
     bool HostageNearLine(glm::vec3 from, glm::vec3 to) const;
+    bool NoHostageNear(glm::vec3 p, float reach) const;
+    /// Nothing but `target` stands in the way of a shot from `me` at `at`.
+    bool LineOpen(glm::vec3 me, glm::vec3 at, const EnemyBrain* target) const;
 
     Rng rng{0x5107};
     bool seeded = false;
@@ -77,6 +80,7 @@ private:
     float stuckT = 0;
     float jitterT = 0;
     glm::vec3 jitterDir{0};
+    float stuckSide = 1;
     // looking around
     float sweepYaw = 0;
     // the door being handled
@@ -87,9 +91,22 @@ private:
     // fighting
     float holdFireUntil = -1;
     float lastShout = -10;
+    float lastHealth = 1e9f;
+    float incomingT = 0;
+    float lastFlash = -10;
+    float bangT = 0;
+    float blockedT = 0;
+    float hostageLineT =
+        0;   ///< s a hostage has stood by the line of fire   ///< s of trying to get a clear line at the current target
+    const EnemyBrain* unreachable = nullptr;
+    float unreachableUntil = -1;   ///< s left of looking away from a flashbang thrown
+    glm::vec3 flashAt{0};
+    std::vector<glm::vec3> guide;   ///< the throw guide's arc   ///< s left of turning towards fire from out of view
     int visitIndex = 0;
     float scanT = -1;   ///< s left of looking round where it arrived
     bool haveGoal = false;
     glm::vec3 goal{0};
     int goalRoom = -1;
+    int sampleIndex = 0;
+    float goalT = 0;   ///< s spent on the current goal
 };

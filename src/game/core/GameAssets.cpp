@@ -35,13 +35,13 @@ void RegisterOnce() {
         record->fontChineseSC = fonts.chineseSimplified;
         record->fontChineseTC = fonts.chineseTraditional;
         record->fontThai = fonts.thai;
-        CharacterAssets::Build(*record);   // figures and guns
-        SoundBanks::Fill(*record);
         SpriteArt::Fill(*record);   // the sprites, drawn into the runtime atlas
         record->postProfile = PostLook::Profile();
         LaserArt::Fill(*record);   // the beam and its dot
         record->visionFan = Shader::Find("visionFan");
         record->visionBlend = Shader::Find("visionBlend");
+        CharacterAssets::Build(*record);   // figures and guns
+        SoundBanks::Fill(*record);
         FxArt::Fill(*record);   // particles, decals, cases and grenades
         for (auto& build : Builders()) build(*record);
         return record;

@@ -165,6 +165,8 @@ void FxSystem::InitVisuals() {
     motes->noiseScrollSpeed = 0.12f;
     motes->colorOverLifetime = Fade(0.25f, 0.65f);
     motes->Play();
+    // already floating when the mission opens: nine seconds of drift run ahead
+    for (int i = 0; i < 90; ++i) motes->Simulate(0.1f);
 
     Scene& scene = GetScene();
     holes = std::make_unique<DecalBatch>(scene, &GetNode(), "Holes", mat(&GameAssets::decalHole), 160, 2);
@@ -307,6 +309,8 @@ void FxSystem::Casing(glm::vec3 pos, glm::vec3 dir) {
 }
 
 void FxSystem::StepCasings(float dt) {
+    bool any = std::any_of(casings.begin(), casings.end(), [](const CasingSlot& c) { return c.life > 0; });
+    if (!any) return;
     glm::vec3 gravity = PhysicsWorld::Of(GetScene()).Gravity();
     for (CasingSlot& c : casings) {
         if (c.life <= 0) continue;

@@ -102,11 +102,15 @@ void FxSystem::StepGrenades(float dt) {
                 g.vel = glm::reflect(g.vel, hit.normal) * 0.42f;
                 pos = hit.point + hit.normal * 0.06f;
                 if (Game::Audio) Game::Audio->Play(SoundId::GrenadeBounce, pos, 0.6f);
+                Trace::Event("grenade").Add("event", "bounce").Add("at", pos).Add("volume", 0.6f);
             } else {
                 pos += step;
             }
             if (pos.y < 0.05f) {
-                if (g.vel.y < -0.6f && Game::Audio) Game::Audio->Play(SoundId::GrenadeBounce, pos, 0.45f);
+                if (g.vel.y < -0.6f) {
+                    if (Game::Audio) Game::Audio->Play(SoundId::GrenadeBounce, pos, 0.45f);
+                    Trace::Event("grenade").Add("event", "bounce").Add("at", pos).Add("volume", 0.45f);
+                }
                 g.vel.x *= 0.62f;
                 g.vel.z *= 0.62f;
                 g.vel.y *= -0.3f;

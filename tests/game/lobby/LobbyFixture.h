@@ -39,6 +39,8 @@ class LobbyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         originalContent = Resources::ContentDir();
+        for (auto& [name, value] : savedEnv)
+            if (const char* v = std::getenv(name.c_str())) value = v;
         setenv("QB_DATA_DIR", dir.Path().c_str(), 1);
         setenv("QB_CONFIG_DIR", dir.Path().c_str(), 1);
         SettingsStore::Reload();
@@ -70,8 +72,9 @@ protected:
         Time::Reset();
         Input::Reset();
         Resources::SetContentDir(originalContent);
-        unsetenv("QB_DATA_DIR");
-        unsetenv("QB_CONFIG_DIR");
+        // back to the folders the test program set up, never the user's own
+        for (auto& [name, value] : savedEnv)
+            value.empty() ? unsetenv(name.c_str()) : setenv(name.c_str(), value.c_str(), 1);
         SettingsStore::Reload();
     }
 
@@ -148,6 +151,7 @@ protected:
 
     TempDir dir;
     std::string originalContent;
+    std::vector<std::pair<std::string, std::string>> savedEnv{{"QB_DATA_DIR", ""}, {"QB_CONFIG_DIR", ""}};
     LocalDate today{2026, 12, 24};
     LobbyUi* ui = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "engine/app/App.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/storage/SettingsStore.h"
 #include "engine/ui/GoldenCompare.h"
 #include "game/lobby/LobbyUi.h"
 #include "game/platform/GameMain.h"
@@ -38,6 +39,9 @@ void Show(LobbyUi& ui, const std::string& screen) {
     setenv("QB_CONFIG_DIR", (home + "/config").c_str(), 1);
     setenv("QB_DATA_DIR", (home + "/data").c_str(), 1);
     setenv("QB_HOUSE_DIR", (home + "/no-houses").c_str(), 1);   // the bare stage
+    // nothing the parent process had loaded carries over: a new profile and settings
+    SettingsStore::Reload();
+    Profile::Forget();
     Profile::todaySource = [] { return LocalDate{2026, 12, 24}; };
     SceneManager::onSceneActivated = [screen](Scene& scene) {
         for (Camera* c : scene.FindComponents<Camera>()) c->SetEnabled(false);

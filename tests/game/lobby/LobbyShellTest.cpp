@@ -14,6 +14,9 @@ TEST_F(LobbyTest, FirstStartOpensHowToAndSavesThatItWasSeen) {
     std::string file = Files::Read(Profile::PathOf("profile.json")).value_or("");
     EXPECT_NE(file.find("\"howToSeen\":true"), std::string::npos) << file;
 
+    EXPECT_EQ(Profile::Changed.Count(), 1u);
+    SceneManager::Shutdown();
+    EXPECT_EQ(Profile::Changed.Count(), 0u) << "the lobby stops listening when it goes";
     LobbyUi& again = Restart();
     EXPECT_EQ(again.Tab(), LobbyTab::Ops);
     EXPECT_FALSE(again.HowToOpen());

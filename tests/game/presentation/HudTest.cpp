@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "WalkTheHouse.h"
 #include "engine/core/Device.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
@@ -389,6 +390,10 @@ TEST_F(HudMission, ClearedDebriefRatesSettlesAwardsAndSaves) {
     op().ShotsFired = 4, op().ShotsHit = 3, op().DamageTaken = 30;
     KillAll();
     Settle();
+    WalkTheHouse walk;
+    while (!walk.Done()) walk.Next(), Step();
+    StepFor(0.3f);   // the tracker settles its rooms
+    ASSERT_EQ(Game::Rooms->ClearedCount(), Game::Rooms->IndoorCount());
     Game::Hostages[0]->Secure();
     ASSERT_EQ(flow().Result(), MissionResult::Cleared);
     // 40 s over par with 30 damage and 75 % accuracy: 100 − 10 − 10.5 − 5.5 = 74, an A.
