@@ -1,7 +1,7 @@
 # label: game
 # Every baked house loads as a scene by its name and runs without a warning; one of them is
 # drawn for real as its floor plan (--overview: no mission) and written out as a picture.
-set(scenes HarbourFlat BirchLane QuarryRoad MeridianOffices Lobby)
+set(scenes HarbourFlat CanalRow BirchLane LindenCourt QuarryRoad Ashgrove MeridianOffices HollowEnd Lobby)
 foreach(scene ${scenes})
   execute_process(COMMAND ${QUELLBROOK} --headless --no-gpu --scene ${scene} --frames 5 --stats
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)

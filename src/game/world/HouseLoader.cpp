@@ -18,6 +18,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/Resources.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "game/actors/SurfaceTag.h"
@@ -211,6 +212,9 @@ std::string HouseLoader::BakedDir() {
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec && fs::is_regular_file(exe.parent_path() / "houses" / "scenes.json", ec))
         return (exe.parent_path() / "houses").string();
+    // An installed game keeps its baked houses beside its content folder.
+    fs::path installed = fs::path(Resources::ContentDir()).parent_path() / "houses";
+    if (fs::is_regular_file(installed / "scenes.json", ec)) return installed.string();
     return QB_BAKED_HOUSE_DIR;
 }
 
