@@ -509,6 +509,8 @@ void EnemyBrain::Surrender() {
 void EnemyBrain::Arrest() {
     if (state != State::Surrendered) return;
     SetState(State::Arrested);
+    // a cuffed suspect kneels where he gave up and no longer blocks the way (a doorway)
+    if (controller) controller->SetEnabled(false);
     body.handsUp = false;
     MotorLink::Write(motor, body);
     if (Game::Audio) Game::Audio->Play(SoundId::Secure, Position(), 0.9f);

@@ -365,44 +365,6 @@ void PlayerController::FireShot() {
     Shot.Invoke();
 }
 
-// --- actions ------------------------------------------------------------------------------------
-
-int PlayerController::Left(ThrowKind kind) const {
-    auto i = static_cast<size_t>(kind);
-    return i < throwables.size() ? throwables[i] : 0;
-}
-
-void PlayerController::Select(ThrowKind kind) {
-    if (Left(kind) > 0) Selected = kind;
-}
-
-ThrowKind PlayerController::NextKind(ThrowKind kind, bool frags) const {
-    int k = static_cast<int>(kind);
-    for (int step = 1; step <= 3; ++step) {
-        auto next = static_cast<ThrowKind>((k + step) % 3);
-        if (next == ThrowKind::Frag && !frags) continue;
-        if (Left(next) > 0) return next;
-    }
-    return kind;
-}
-
-void PlayerController::Actions(bool live, float /*dt*/) {
-    // Doors, throws, shouts, arrests and the door camera join here; the selection of the
-    // throwable already answers its presses.
-    if (!live || !Game::Input) return;
-    InputHub& in = *Game::Input;
-    if (in.SelectThrow >= 0 && in.SelectThrow < 3 && Left(static_cast<ThrowKind>(in.SelectThrow)) > 0)
-        Selected = static_cast<ThrowKind>(in.SelectThrow);
-    if (in.NextThrow) Selected = NextKind(Selected, true);
-}
-
-void PlayerController::StandUp() {
-    if ((peekT >= 0 || disarmT >= 0) && motor) motor->Pose = BodyPose::Stand;
-    peekT = -1;
-    disarmT = -1;
-    peekDoor = disarmDoor = nullptr;
-}
-
 // --- footfalls and the weapon light ------------------------------------------------------------
 
 void PlayerController::OnFootfall(glm::vec3 at) {
@@ -446,6 +408,7 @@ void PlayerController::TakeHit(HitInfo& hit) {
     Health = std::max(0.0f, Health - hit.damage);
     DamageTaken += hit.damage;
     if (motor) motor->HitReact(hit.direction, 1);
+    if (Game::Fx) Game::Fx->BloodHit(hit.point, hit.normal, hit.direction);
     if (Game::Audio) Game::Audio->Play(SoundId::BodyHit, Position(), 0.9f);
     if (Game::Cam) Game::Cam->Shake(0.22f);
     if (Game::Post) Game::Post->Hurt(hit.damage / 45, hit.direction);
@@ -473,6 +436,7 @@ void PlayerController::GoDown(const HitInfo& hit) {
         motor->Velocity = glm::vec3(0);
         motor->Pose = BodyPose::Kneel;
     }
+    ShowLaser(false);
     TraceState("down");
     if (Game::Flow) Game::Flow->OnOperatorDowned();
 }
@@ -483,6 +447,7 @@ void PlayerController::Revive(float health) {
     ControlsEnabled = true;
     reviveShield = 2;
     if (motor) motor->Pose = BodyPose::Stand;
+    ShowLaser(true);
     TraceState("revived");
 }
 
@@ -498,6 +463,7 @@ void PlayerController::Die(const HitInfo& hit) {
     if (controller) controller->SetEnabled(false);
     if (flashlight) flashlight->SetEnabled(false);
     if (beam) beam->SetActive(false);
+    ShowLaser(false);
     if (rig) Ragdoll::Activate(rig, hit.direction * 26.0f, hit.point, this);
     TraceState("dead");
     if (Game::Flow) Game::Flow->OnPlayerDown();

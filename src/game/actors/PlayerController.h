@@ -12,6 +12,8 @@
 #include <array>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <string>
+#include <vector>
 
 #include "engine/core/Event.h"
 #include "engine/scene/Component.h"
@@ -50,6 +52,35 @@ public:
     void Select(ThrowKind kind);      ///< when at least one is left
     /// The next kind after `kind` with one left (Frag only when `frags`); `kind` when none.
     ThrowKind NextKind(ThrowKind kind, bool frags) const;
+
+    // actions (PlayerActions.cpp)
+    static constexpr float KickTime = 0.46f;      ///< s
+    static constexpr float ThrowTime = 0.62f;     ///< s
+    static constexpr float PeekTime = 2.6f;       ///< s, the longest look under a door
+    static constexpr float DisarmTime = 1.6f;     ///< s
+    static constexpr float ReachDoor = 2.05f;     ///< m, from a door's centre
+    static constexpr float ReachPerson = 1.8f;    ///< m, to secure or cuff
+    static constexpr float ShoutReach = 9;        ///< m
+    bool CanBreach() const;   ///< a charge left, a closed door in reach without one on it
+    bool CanPeek() const;     ///< a closed door in reach and no other action running
+    bool CanDisarm() const;   ///< a closed door in reach with its trap known, idle
+    bool CanShout() const;    ///< a seen threat within 9 m
+    float PeekProgress() const;
+    float DisarmProgress() const;
+    /// Fills `arc` with the flight of a throw along `stick` (screen axes) at `power` and
+    /// returns where it lands.
+    glm::vec3 PredictThrow(glm::vec2 stick, float power, std::vector<glm::vec3>& arc) const;
+    /// The nearest usable door within 2.05 m (a closed one only in sight), or null.
+    DoorController* FindDoor() const;
+    void Shout();
+    void Breach();
+    void Peek();
+    void StartDisarm();
+    void StandUp();   ///< ends a peek (with its report) and cancels a disarm
+    /// What the last look under a door showed, as the callout reads it.
+    std::string PeekReport() const;
+    /// The stick as a world direction on the ground plane (world forward when centred).
+    static glm::vec3 FlatDir(glm::vec2 stick);
 
     // the per-frame steps, in the order the update runs them
     void Move(glm::vec2 stick, bool aiming, float dt);
@@ -126,6 +157,10 @@ public:
     float nextShout = 0;
     float reviveShield = 0;   ///< s of damage immunity left
     HitInfo downHit;
+    ThrowKind throwKind = ThrowKind::Flash;   ///< of the throw running
+    bool throwReleased = false;
+    std::vector<const EnemyBrain*> peekHostiles;    ///< seen by the running (or last) peek
+    std::vector<const HostageBrain*> peekHostages;
     // footfalls and light
     float stepNoiseRadius = 1.4f;   ///< m, of the next footfall's noise
     float lightTrim = 1;            ///< 0.16..1
@@ -133,7 +168,10 @@ public:
 private:
     void StartReload();
     void FireShot();
-    void StandUp();
+    void StepPeek(float dt);
+    void EndPeek();
+    void StepDisarm(float dt);
+    void ShowLaser(bool on);
     void OnFootfall(glm::vec3 at);
     void TrimFlashlight(float dt);
     void TraceState(const char* why) const;

@@ -5,6 +5,8 @@
 #include "engine/render/Shader.h"
 #include "engine/scene/Resources.h"
 #include "game/assets/CharacterAssets.h"
+#include "game/assets/FxArt.h"
+#include "game/assets/LaserArt.h"
 #include "game/assets/PostLook.h"
 #include "game/assets/SoundBank.h"
 #include "game/assets/SpriteArt.h"
@@ -33,12 +35,14 @@ void RegisterOnce() {
         record->fontChineseSC = fonts.chineseSimplified;
         record->fontChineseTC = fonts.chineseTraditional;
         record->fontThai = fonts.thai;
-        CharacterAssets::Build(*record);   // figures and guns
-        SoundBanks::Fill(*record);
         SpriteArt::Fill(*record);   // the sprites, drawn into the runtime atlas
         record->postProfile = PostLook::Profile();
+        LaserArt::Fill(*record);   // the beam and its dot
         record->visionFan = Shader::Find("visionFan");
         record->visionBlend = Shader::Find("visionBlend");
+        CharacterAssets::Build(*record);   // figures and guns
+        SoundBanks::Fill(*record);
+        FxArt::Fill(*record);   // particles, decals, cases and grenades
         for (auto& build : Builders()) build(*record);
         return record;
     });

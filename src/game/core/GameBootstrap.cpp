@@ -5,12 +5,14 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
+#include "game/core/AutoPlay.h"
 #include "game/core/Game.h"
 #include "game/core/GameAssets.h"
 #include "game/core/GameFlow.h"
 #include "game/core/Layers.h"
 #include "game/core/QualityGovernor.h"
 #include "game/core/Settings.h"
+#include "game/platform/Platform.h"
 #include "game/presentation/AudioDirector.h"
 #include "game/presentation/CameraRig.h"
 #include "game/presentation/FxSystem.h"
@@ -38,6 +40,7 @@ void GameBootstrap::Awake() {
     GameAssets* assets = GameAssets::Load();
     Game::Assets = assets;
     if (assets) Loc::ApplyFonts(*assets);
+    Platform::Ensure();   // the native receiver, made by whichever scene starts first
 
     Game::Map = GetScene().FindComponent<MapRuntime>();
     QB_ASSERT(Game::Map, "a mission scene holds one map description");
@@ -46,6 +49,7 @@ void GameBootstrap::Awake() {
     Node& self = GetNode();
 
     Game::Input = self.AddComponent<InputHub>();
+    AutoPlay::InstallIfAsked(self);   // --autoplay: the bot plays through the input hub
 
     Game::Audio = self.AddComponent<AudioDirector>();
     Game::Audio->Init(assets);

@@ -8,6 +8,8 @@
 #include "engine/render/Forge.h"
 #include "engine/render/Light.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
@@ -48,19 +50,38 @@ FxSystem::~FxSystem() = default;
 
 void FxSystem::Init(GameAssets* record) {
     assets = record;
-    Node* light = GetScene().CreateNode("Blast Light", &GetNode());
+    InitVisuals();
+    Node* light = GetScene().CreateNode("BlastLight", &GetNode());
     blastLight = light->AddComponent<Light>();
     blastLight->type = LightType::Point;
     blastLight->range = 14;
+    blastLight->color = {0.92f, 0.95f, 1, 1};
     blastLight->shadows = LightShadows::None;
     blastLight->intensity = 0;
     blastLight->SetEnabled(false);
+    grenadeMesh = assets ? assets->grenadeMesh : nullptr;
+    grenadeMat = assets ? assets->casingMaterial : nullptr;
 }
 
-void FxSystem::Update() {
-    StepCharges(Time::deltaTime);
+void FxSystem::Update() { Step(Time::deltaTime); }
+
+void FxSystem::Step(float dt) {
+    StepTracers(dt);
+    for (FlashSlot* f : {&flashPlayer, &flashEnemy}) {
+        if (f->life <= 0) continue;
+        f->life -= dt;
+        if (f->life > 0) continue;
+        f->life = 0;
+        if (f->light) f->light->SetEnabled(false);
+        if (f->sprite) f->sprite->SetEnabled(false);
+    }
+    StepCasings(dt);
+    StepGrenades(dt);
+    StepSmoke(dt);
+    StepCharges(dt);
+    StepPools(dt);
     if (blastLife > 0 && blastLight) {
-        blastLife -= Time::deltaTime;
+        blastLife -= dt;
         if (blastLife <= 0) {
             blastLife = 0;
             blastLight->SetEnabled(false);
@@ -68,6 +89,7 @@ void FxSystem::Update() {
             blastLight->intensity = 90 * std::clamp(blastLife / 0.35f, 0.0f, 1.0f);
         }
     }
+    if (motes && Game::Player) motes->GetNode().SetPosition(Game::Player->Position() + Up * 1.2f);
 }
 
 void FxSystem::Flash(glm::vec3 p, glm::vec3 color, float life) {
@@ -99,7 +121,7 @@ void FxSystem::PlantCharge(DoorController* door, glm::vec3 actor) {
         f.Box({0, 0, 0}, {1, 1, 1}, 0.04f);
         chargeMesh_ = f.ToMesh("BreachCharge", false);
     }
-    Material* mat = assets ? assets->grenadeMat : nullptr;
+    Material* mat = grenadeMat ? grenadeMat : assets ? assets->grenadeMat : nullptr;
     Node* body = GetScene().CreateNode("BreachCharge");
     body->SetPositionAndRotation(door->Center() + n * 0.07f + Up * 1.05f, glm::quatLookAt(-n, Up));
     body->SetLocalScale({0.22f, 0.13f, 0.05f});
@@ -117,7 +139,7 @@ void FxSystem::PlantCharge(DoorController* door, glm::vec3 actor) {
     led->castShadows = false;
     charges.push_back({door, actor, 1.5f, 0, body, led});
     if (Game::Audio) Game::Audio->Play(SoundId::PinPull, body->Position(), 0.8f);
-    Trace::Event("charge").Add("event", "planted").Add("at", door->Center());
+    Trace::Event("charge").Add("event", "planted").Add("at", door->Center()).Add("fuse", 1.5f);
 }
 
 void FxSystem::StepCharges(float dt) {
@@ -135,6 +157,7 @@ void FxSystem::StepCharges(float dt) {
         charges.erase(charges.begin() + static_cast<std::ptrdiff_t>(k));
         if (done.t) GetScene().Destroy(done.t);
         if (!done.door) continue;
+        Trace::Event("blast").Add("kind", "charge").Add("at", done.door->Center());
         done.door->Blow(done.actor);
         PlayerController* op = Game::Player;
         if (!op || !op->Alive() || !Game::Flow) continue;
@@ -151,9 +174,10 @@ void FxSystem::StepCharges(float dt) {
 
 // --- blasts -------------------------------------------------------------------------------------
 
-void FxSystem::BreachBlast(glm::vec3 p, glm::vec3 /*dir*/) {
+void FxSystem::BreachBlast(glm::vec3 p, glm::vec3 dir) {
     Flash(p, {1, 0.86f, 0.66f}, 0.35f);
     if (Game::Audio) Game::Audio->Play(SoundId::Flashbang, p, 0.9f);
+    BlastParticles(BlastLook::Breach, p, dir);
 }
 
 void FxSystem::TrapBlast(glm::vec3 p, glm::vec3 side) {
@@ -170,6 +194,7 @@ void FxSystem::TrapBlast(glm::vec3 p, glm::vec3 side) {
     if (PlayerController* op = Game::Player; op && op->Alive())
         if (TrapHit(*op, op->Position(), p, side, Settings::EnemyDamageScale()) && Game::Audio)
             Game::Audio->Deafen(0.7f);
+    BlastParticles(BlastLook::Trap, p, side);
 }
 
 bool FxSystem::InBlast(glm::vec3 at, glm::vec3 flat, float reach) {
@@ -194,17 +219,3 @@ bool FxSystem::TrapHit(IDamageable& target, glm::vec3 at, glm::vec3 p, glm::vec3
     return true;
 }
 
-// --- visual effects -----------------------------------------------------------------------------
-// Drawn by the particle and decal pools; nothing is drawn until those pools are built.
-
-void FxSystem::DustBurst(glm::vec3, glm::vec3, int) {}
-void FxSystem::BloodHit(glm::vec3, glm::vec3, glm::vec3) {}
-void FxSystem::BloodKill(glm::vec3, glm::vec3) {}
-void FxSystem::BloodPool(glm::vec3, float) {}
-void FxSystem::GlassShatter(glm::vec3, glm::vec3, glm::vec3, glm::vec3) {}
-
-// The shot effects are drawn by the effect pools; until those are built they show nothing.
-void FxSystem::MuzzleFlash(Node* /*muzzle*/, bool /*player*/, bool /*suppressed*/) {}
-void FxSystem::Tracer(glm::vec3 /*from*/, glm::vec3 /*to*/, bool /*player*/) {}
-void FxSystem::Casing(glm::vec3 /*pos*/, glm::vec3 /*dir*/) {}
-void FxSystem::Impact(glm::vec3 /*p*/, glm::vec3 /*n*/, SurfaceKind /*kind*/, Node* /*surface*/) {}

@@ -1,0 +1,111 @@
+#pragma once
+// The mission's bot (--autoplay): it plays the operator through the input hub alone, writing the
+// same held values and one-frame presses the devices would, after the hub has read them. What
+// it knows is what the game shows a player — the hostiles and hostages in view or marked by the
+// door camera, the doors and their trap marks, which rooms are clear, the peek report — plus the
+// floor plan. It never calls into the game's logic.
+//
+// How it plays: it walks to the nearest thing left to do (a suspect to cuff, a hostage to
+// secure, a room not yet clear, the place a hostile was last seen); it looks under every closed
+// door into a room not yet clear, cuts a trap it finds, throws a flashbang through the door when
+// the camera counted several hostiles and turns away from the bang; it shouts at a hostile that
+// is not yet shooting, holds fire a moment to let him give up, and shoots when he does not;
+// it fires only with no hostage near the line. With --seed and --fixed-dt a run repeats exactly.
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <vector>
+
+#include "engine/core/Random.h"
+#include "engine/scene/Component.h"
+
+class DoorController;
+class EnemyBrain;
+class HostageBrain;
+class InputHub;
+class PlayerController;
+
+class AutoPlay final : public Component {
+public:
+    /// After the input hub (−100) has read the devices, before the touch controls (−90).
+    int ExecutionOrder() const override { return -95; }
+    void Update() override;
+
+    /// Adds the bot to the mission bootstrap's node when "--autoplay" is on the command line.
+    static AutoPlay* InstallIfAsked(Node& node);
+
+    /// A world direction on the ground plane as a stick in screen axes.
+    static glm::vec2 StickFor(glm::vec3 worldDir);
+
+    enum class DoorStep { None, Approach, Peek, Disarm, Flash, WaitBang, Open, Kick };
+
+    // what it remembers
+    struct Memory {
+        const HostageBrain* hostage = nullptr;
+        glm::vec3 at{0};
+    };
+    struct Sighting {
+        const EnemyBrain* hostile = nullptr;
+        glm::vec3 at{0};
+    };
+    std::vector<Memory> hostagesSeen;
+    std::vector<Sighting> lastSeenHostiles;
+    std::vector<glm::vec3> visited;   ///< points of rooms already walked to
+    std::vector<const EnemyBrain*> shoutedAt;
+    std::vector<const DoorController*> flashedDoors;
+    std::vector<const DoorController*> doorsTried;
+
+private:
+    void Think(PlayerController& op, InputHub& in, float dt);
+    void Look(PlayerController& op);
+    bool Fight(PlayerController& op, InputHub& in, float dt);
+    bool HandleDoor(PlayerController& op, InputHub& in, float dt);
+    glm::vec3 PickGoal(PlayerController& op, bool& have);
+    void Walk(PlayerController& op, InputHub& in, glm::vec3 goal, float dt);
+    void AimAt(InputHub& in, glm::vec3 from, glm::vec3 to);
+    DoorController* DoorAhead(PlayerController& op) const;
+    bool HostageNearLine(glm::vec3 from, glm::vec3 to) const;
+    bool NoHostageNear(glm::vec3 p, float reach) const;
+    /// Nothing but `target` stands in the way of a shot from `me` at `at`.
+    bool LineOpen(glm::vec3 me, glm::vec3 at, const EnemyBrain* target) const;
+
+    Rng rng{0x5107};
+    bool seeded = false;
+    float now = 0;
+    // walking
+    std::vector<glm::vec3> path;
+    glm::vec3 pathGoal{1e9f};
+    float repathIn = 0;
+    size_t pathIndex = 0;
+    glm::vec3 stuckFrom{0};
+    float stuckT = 0;
+    float jitterT = 0;
+    glm::vec3 jitterDir{0};
+    float stuckSide = 1;
+    // looking around
+    float sweepYaw = 0;
+    // the door being handled
+    DoorController* door = nullptr;
+    DoorStep step = DoorStep::None;
+    float stepT = 0;
+    int peekHostiles = 0;
+    // fighting
+    float holdFireUntil = -1;
+    float lastShout = -10;
+    float lastHealth = 1e9f;
+    float incomingT = 0;
+    float lastFlash = -10;
+    float bangT = 0;
+    float blockedT = 0;
+    float hostageLineT = 0;   ///< s a hostage has stood by the line of fire   ///< s of trying to get a clear line at the current target
+    const EnemyBrain* unreachable = nullptr;
+    float unreachableUntil = -1;   ///< s left of looking away from a flashbang thrown
+    glm::vec3 flashAt{0};
+    std::vector<glm::vec3> guide;   ///< the throw guide's arc   ///< s left of turning towards fire from out of view
+    int visitIndex = 0;
+    float scanT = -1;   ///< s left of looking round where it arrived
+    bool haveGoal = false;
+    glm::vec3 goal{0};
+    int goalRoom = -1;
+    int sampleIndex = 0;
+    float goalT = 0;   ///< s spent on the current goal
+};
