@@ -53,7 +53,6 @@ void BM_MissionFrame(benchmark::State& state) {
     std::filesystem::create_directories(dir);
     setenv("QB_CONFIG_DIR", (dir / "config").c_str(), 1);
     setenv("QB_DATA_DIR", (dir / "data").c_str(), 1);
-    Log::SetEcho(false);
     std::vector<double> samples;
     samples.reserve(Frames);
     nlohmann::json systems;

@@ -11,7 +11,7 @@ execute_process(COMMAND ${BASH} ${SOURCE_DIR}/scripts/killsave 30 --bin ${QUELLB
   WORKING_DIRECTORY ${WORK_DIR}
   RESULT_VARIABLE run_rc OUTPUT_VARIABLE run_out ERROR_VARIABLE run_err TIMEOUT 120)
 qb_expect_ok(run)
-if(NOT run_out MATCHES "killsave: ok: 30 kills, ([0-9]+) missions settled, 0 lost, 0 torn, 0 failed runs")
+if(NOT run_out MATCHES "killsave: ok: 30 kills, ([0-9]+) missions settled in the profile, 0 lost, 0 torn, 0 failed runs")
   qb_fail("no clean summary line" run)
 endif()
 # The kills must land while it saves, not before the first save.
