@@ -46,12 +46,20 @@ TEST_F(LobbyTest, TheAutoLanguageIsHighlightedUntilEnglishIsChosen) {
     EXPECT_EQ(lobby.langBacks[0].first, "");
     EXPECT_EQ(lobby.langBacks[0].second->color, Ui::Accent);
     EXPECT_EQ(lobby.langBacks[1].second->color, LobbyUi::CardColor);
+    // the old lobby's nodes go with its scene; the rebuilt one may reuse its address, so
+    // the rebuild is seen through the old scene's end rather than a pointer comparison
+    bool oldSceneEnded = false;
+    struct Watch final : Component {
+        bool* ended = nullptr;
+        void OnDestroy() override { *ended = true; }
+    };
+    lobby.GetNode().AddComponent<Watch>()->ended = &oldSceneEnded;
     lobby.ChooseLanguage("en");
     EXPECT_EQ(Settings::Language(), "en");
     for (int i = 0; i < 5 && SceneManager::Loading(); ++i) Frame();   // the lobby is rebuilt
     LobbyUi* rebuilt = SceneManager::Active()->FindComponent<LobbyUi>();
     ASSERT_NE(rebuilt, nullptr);
-    EXPECT_NE(rebuilt, &lobby);
+    EXPECT_TRUE(oldSceneEnded);
     EXPECT_EQ(rebuilt->langBacks[0].second->color, LobbyUi::CardColor);
     EXPECT_EQ(rebuilt->langBacks[1].first, "en");
     EXPECT_EQ(rebuilt->langBacks[1].second->color, Ui::Accent);
