@@ -23,8 +23,8 @@
 #include "game/platform/GameMain.h"
 
 namespace {
-constexpr int WarmUp = 180;   // frames before timing: the deployment and the first sight lines
-constexpr int Frames = 2400;  // 40 s of game time at 60 frames a second
+constexpr int WarmUp = 180;    // frames before timing: the deployment and the first sight lines
+constexpr int Frames = 2400;   // 40 s of game time at 60 frames a second
 
 using Clock = std::chrono::steady_clock;
 
@@ -68,9 +68,9 @@ void BM_MissionFrame(benchmark::State& state) {
             App::AddModule(std::make_unique<FrameClock>());
         };
         std::string frames = std::to_string(Frames);
-        std::vector<const char*> argv = {"bench",        "--headless", "--no-gpu",    "--scene",     "MeridianOffices",
-                                         "--deploy",     "--autoplay", "--frames",    frames.c_str(), "--fixed-dt",
-                                         "0.0166667",    "--seed",     "1",           "--round-seed", "7"};
+        std::vector<const char*> argv = {"bench",     "--headless", "--no-gpu", "--scene",      "MeridianOffices",
+                                         "--deploy",  "--autoplay", "--frames", frames.c_str(), "--fixed-dt",
+                                         "0.0166667", "--seed",     "1",        "--round-seed", "7"};
         int rc = App::Run(static_cast<int>(argv.size()), argv.data(), config);
         FrameClock::samples = nullptr;
         if (rc != 0) {

@@ -19,10 +19,10 @@
 #include "game/core/Trace.h"
 #include "game/lobby/LobbyAutoplay.h"
 #include "game/lobby/LobbyBootstrap.h"
+#include "game/presentation/DebugViews.h"
 #include "game/progression/Economy.h"
 #include "game/progression/MissionCatalog.h"
 #include "game/progression/Profile.h"
-#include "game/presentation/DebugViews.h"
 #include "game/world/HouseBehaviours.h"
 #include "game/world/HouseLoader.h"
 #include "game/world/VisionSystem.h"
@@ -86,8 +86,8 @@ public:
         const ProfileData& d = Profile::Data();
         int64_t recordClears = 0;
         for (const auto& r : d.records) recordClears += r.clears;
-        QB_INFO("Profile", "settle-loop: profile holds {} missions, {} clears, {} in its records", d.missions,
-                d.clears, recordClears);
+        QB_INFO("Profile", "settle-loop: profile holds {} missions, {} clears, {} in its records", d.missions, d.clears,
+                recordClears);
     }
     const char* Name() const override { return "settle-loop"; }
     void EndFrame() override {
@@ -176,8 +176,8 @@ AppConfig GameMain::Config() {
     config.contentSearch = {"content", "../share/quellbrook/content"};
     config.defaultScene = SceneFlow::LobbyScene;
     config.helpExtra = LaunchSwitchHelp();
-    config.flags = {"--overview", "--deploy", "--debug", "--round-seed", "--trace", "--autoplay", "--missions",
-                    "--settle-loop"};
+    config.flags = {"--overview", "--deploy",   "--debug",    "--round-seed",
+                    "--trace",    "--autoplay", "--missions", "--settle-loop"};
     config.onShutdown = [] { Trace::Close(); };
     config.onStart = [] {
         SystemLabels::Register();

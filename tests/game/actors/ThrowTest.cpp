@@ -87,7 +87,9 @@ TEST_F(ThrowTest, FragFallsOffQuadraticallyAndAWallStopsIt) {
                                   {5.5f, 0, false}, {7, 0, false}}) {
         Target t;
         EXPECT_EQ(FxSystem::Shrapnel(t, {d, 0, 0}, {0, 0, 0}), hit) << d;
-        if (hit) EXPECT_NEAR(t.last.damage, damage, 0.5f) << d;
+        if (hit) {
+            EXPECT_NEAR(t.last.damage, damage, 0.5f) << d;
+        }
         EXPECT_EQ(t.hits, hit ? 1 : 0) << d;
     }
     Wall({1, -1}, {1, 1});
