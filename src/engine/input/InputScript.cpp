@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "engine/core/Log.h"
@@ -150,7 +151,7 @@ size_t InputScript::Parse(std::string_view text, const std::string& name) {
             ok = ok && ev.button >= 0;
             e.topLeft = true;   // at the last scripted mouse position
         } else if (kind == "touch" && w.size() == 6 && Number(w[2], v) && Number(w[4], x) && Number(w[5], y) &&
-                   v >= 0 && v == std::floor(v)) {
+                   v >= 0 && v <= std::numeric_limits<int>::max() && v == std::floor(v)) {
             std::string phase = Lower(w[3]);
             ev.type = phase == "begin"    ? InputEvent::Type::TouchDown
                       : phase == "move"   ? InputEvent::Type::TouchMove

@@ -20,6 +20,9 @@
 #include "game/lobby/LobbyAutoplay.h"
 #include "game/lobby/LobbyBootstrap.h"
 #include "game/presentation/DebugViews.h"
+#include "game/progression/Economy.h"
+#include "game/progression/MissionCatalog.h"
+#include "game/progression/Profile.h"
 #include "game/world/HouseBehaviours.h"
 #include "game/world/HouseLoader.h"
 #include "game/world/VisionSystem.h"
@@ -71,6 +74,44 @@ public:
 }   // namespace
 
 namespace {
+/// --settle-loop: settles one finished mission into the profile every frame, through the
+/// economy's own path (which saves before it returns), and logs the count once the save is
+/// done. It is how the save is proven against a process killed at any instant.
+class SettleLoop final : public AppModule {
+public:
+    SettleLoop() {
+        if (auto catalog = MissionCatalog::Load())
+            for (const auto& m : catalog->missions) maps.push_back(m.id);
+        if (maps.empty()) maps.push_back("practice");
+        const ProfileData& d = Profile::Data();
+        int64_t recordClears = 0;
+        for (const auto& r : d.records) recordClears += r.clears;
+        QB_INFO("Profile", "settle-loop: profile holds {} missions, {} clears, {} in its records", d.missions, d.clears,
+                recordClears);
+    }
+    const char* Name() const override { return "settle-loop"; }
+    void EndFrame() override {
+        MissionOutcome o;
+        o.map = maps[static_cast<size_t>(n % static_cast<int64_t>(maps.size()))];
+        o.difficulty = static_cast<int32_t>(n % 3);
+        o.cleared = n % 4 != 3;
+        o.rating = o.cleared ? static_cast<int32_t>(n % 5) : 0;
+        o.time = 60.0f + static_cast<float>(n % 7);
+        o.rooms = 3;
+        o.shots = 10;
+        o.hits = 6;
+        Economy::Settle(o);
+        ++n;
+        QB_INFO("Profile", "settle-loop: saved mission {}", Profile::Data().missions);
+    }
+
+private:
+    std::vector<std::string> maps;
+    int64_t n = 0;
+};
+}   // namespace
+
+namespace {
 /// --round-seed and --trace, and the mission object of --stats.
 void StartReplaySwitches() {
     if (CommandLine::Has("--round-seed")) {
@@ -108,6 +149,8 @@ playing without a player:
   --autoplay          a bot plays: in the lobby it deploys the selected operation, in a
                       mission it plays the operator, at the debrief it returns
   --missions N        quit once the Nth mission has ended
+  --settle-loop       settle a finished mission into the profile and save it every frame
+                      (for proving the save against a killed process)
 
 developer views:
   --deploy            a mission scene starts deployed, as arriving from the lobby does
@@ -133,7 +176,8 @@ AppConfig GameMain::Config() {
     config.contentSearch = {"content", "../share/quellbrook/content"};
     config.defaultScene = SceneFlow::LobbyScene;
     config.helpExtra = LaunchSwitchHelp();
-    config.flags = {"--overview", "--deploy", "--debug", "--round-seed", "--trace", "--autoplay", "--missions"};
+    config.flags = {"--overview", "--deploy",   "--debug",    "--round-seed",
+                    "--trace",    "--autoplay", "--missions", "--settle-loop"};
     config.onShutdown = [] { Trace::Close(); };
     config.onStart = [] {
         SystemLabels::Register();
@@ -167,6 +211,7 @@ AppConfig GameMain::Config() {
         });
         LobbyAutoplay::Install();
         App::AddModule(std::make_unique<LoopStats>());
+        if (CommandLine::Has("--settle-loop")) App::AddModule(std::make_unique<SettleLoop>());
     };
     return config;
 }

@@ -55,17 +55,19 @@ TEST_F(InputScriptTest, ABadLineIsOneWarningWithItsNumberAndIsSkipped) {
     LogCapture log;
     InputScript s;
     const char* text = "0.1 key W down\n"
-                       "soon key W up\n"            // no time
-                       "0.2 key Hyper down\n"       // no such key
-                       "0.3 key W sideways\n"       // neither down nor up
-                       "0.4 touch -1 begin 1 1\n"   // no negative finger
-                       "-1 key W up\n"              // before the start
-                       "0.5 pad button z down\n"    // no such button
+                       "soon key W up\n"               // no time
+                       "0.2 key Hyper down\n"          // no such key
+                       "0.3 key W sideways\n"          // neither down nor up
+                       "0.4 touch -1 begin 1 1\n"      // no negative finger
+                       "0.45 touch 3e75 begin 1 1\n"   // no finger beyond the whole numbers
+                       "-1 key W up\n"                 // before the start
+                       "0.5 pad button z down\n"       // no such button
                        "0.6 wiggle\n"
                        "0.7 key W up\n";
     EXPECT_EQ(s.Parse(text, "bad.txt"), 2u);
-    EXPECT_EQ(log.Warnings(), 7);
-    for (int line : {2, 3, 4, 5, 6, 7, 8}) EXPECT_TRUE(log.Contains("bad.txt:" + std::to_string(line) + ":")) << line;
+    EXPECT_EQ(log.Warnings(), 8);
+    for (int line : {2, 3, 4, 5, 6, 7, 8, 9})
+        EXPECT_TRUE(log.Contains("bad.txt:" + std::to_string(line) + ":")) << line;
     InputScript missing;
     EXPECT_FALSE(missing.Load("/nonexistent/script.txt"));
 }
