@@ -15,9 +15,10 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
+#include "game/core/Layers.h"
 
 namespace {
-constexpr uint32_t WorldProbe = Physics::Mask({6, 7, 11, 12});
+constexpr uint32_t WorldProbe = Layers::WorldProbeMask;
 
 // A 16 × 12 m single-storey house: 4 × 3 rooms of 4 m, walls with doorways (half of them
 // holding a door leaf), furniture, a floor. About 120 colliders.
@@ -26,7 +27,7 @@ struct House {
     PhysicsWorld& world = PhysicsWorld::Of(scene);
     int colliders = 0;
 
-    void Box(glm::vec3 centre, glm::vec3 size, int layer = 6) {
+    void Box(glm::vec3 centre, glm::vec3 size, int layer = Layers::Level) {
         Node* n = scene.CreateNode("Box");
         n->SetLayer(layer);
         n->SetLocalPosition(centre);
@@ -43,14 +44,14 @@ struct House {
             Box(c, s, layer);
         };
         if (!doorway) {
-            put(a, b, 0, h, 11);
+            put(a, b, 0, h, Layers::LevelExtra);
             return;
         }
         float m = (a + b) / 2;
-        put(a, m - gap / 2, 0, h, 6);
-        put(m + gap / 2, b, 0, h, 6);
-        put(m - gap / 2, m + gap / 2, 2.1f, h, 6);
-        if (door) put(m - gap / 2, m + gap / 2, 0, 2.1f, 7);
+        put(a, m - gap / 2, 0, h, Layers::Level);
+        put(m + gap / 2, b, 0, h, Layers::Level);
+        put(m - gap / 2, m + gap / 2, 2.1f, h, Layers::Level);
+        if (door) put(m - gap / 2, m + gap / 2, 0, 2.1f, Layers::DoorAtRest);
     }
     House() {
         Box({8, -0.5f, 6}, {18, 1, 14});
@@ -66,7 +67,8 @@ struct House {
                 Wall(true, 4.0f * j, 4.0f * i, 4.0f * (i + 1), !outer, (i + j) % 2 == 1);
             }
         for (int room = 0; room < 12; ++room) {
-            glm::vec3 corner(4.0f * (room % 4), 0, 4.0f * (room / 4));
+            int column = room % 4, row = room / 4;
+            glm::vec3 corner(4.0f * static_cast<float>(column), 0, 4.0f * static_cast<float>(row));
             for (int k = 0; k < 3; ++k) {
                 glm::vec3 size(0.4f + rng.Value() * 1.2f, 0.5f + rng.Value(), 0.4f + rng.Value() * 0.8f);
                 glm::vec3 at = corner + glm::vec3(0.6f + rng.Value() * 2.8f, size.y / 2, 0.6f + rng.Value() * 2.8f);
@@ -97,7 +99,7 @@ void BM_Raycast1000(benchmark::State& state) {
     house.world.autoSyncTransforms = state.range(0) != 0;
     auto probes = Probes(1000);
     int hits = 0;
-    for (auto _ : state) {
+    for (auto _ : state) {   // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
         for (const Probe& p : probes) {
             RaycastHit hit;
             hits += house.world.Raycast(p.origin, p.dir, hit, state.range(1), WorldProbe, QueryTriggers::Ignore);
@@ -119,7 +121,7 @@ void BM_SphereCast1000(benchmark::State& state) {
     House house;
     auto probes = Probes(1000);
     int hits = 0;
-    for (auto _ : state)
+    for (auto _ : state)   // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
         for (const Probe& p : probes) {
             RaycastHit hit;
             hits += house.world.SphereCast(p.origin, 0.05f, p.dir, hit, 0.3f, WorldProbe);   // a grenade's frame
@@ -138,8 +140,9 @@ void BM_TwelveControllersFrame(benchmark::State& state) {
     Rng rng(3);
     for (int i = 0; i < 12; ++i) {
         Node* n = house.scene.CreateNode("Walker");
-        n->SetLayer(i == 0 ? 8 : 9);
-        n->SetLocalPosition({2 + 4.0f * static_cast<float>(i % 4), 0, 2 + 4.0f * static_cast<float>(i / 4)});
+        n->SetLayer(i == 0 ? Layers::Operator : Layers::Actors);
+        int column = i % 4, row = i / 4;
+        n->SetLocalPosition({2 + 4.0f * static_cast<float>(column), 0, 2 + 4.0f * static_cast<float>(row)});
         auto* cc = n->AddComponent<CharacterController>(1.8f, i == 0 ? 0.27f : 0.3f, glm::vec3(0, 0.92f, 0));
         cc->slopeLimit = 10;
         cc->stepOffset = 0.05f;
@@ -151,7 +154,7 @@ void BM_TwelveControllersFrame(benchmark::State& state) {
     }
     const float dt = 1.0f / 60.0f;
     int frame = 0;
-    for (auto _ : state) {
+    for (auto _ : state) {   // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
         for (size_t i = 0; i < walkers.size() && state.range(0); ++i) {
             if (++frame % 90 == 0) heading[i] = glm::vec3(heading[i].z, 0, -heading[i].x);   // turn now and then
             uint32_t flags = walkers[i]->Move(heading[i] * 1.75f * dt);
@@ -188,7 +191,7 @@ void BM_RagdollStep(benchmark::State& state) {
     };
     // Each round: a fresh house, the ragdolls kicked, then the first second of their fall.
     const int stepsPerRound = 50;
-    for (auto _ : state) {
+    for (auto _ : state) {   // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
         state.PauseTiming();
         auto house = std::make_unique<House>();
         for (int r = 0; r < state.range(0); ++r) {
@@ -196,9 +199,10 @@ void BM_RagdollStep(benchmark::State& state) {
             for (const BoneDef& b : bones) {
                 Node* parent = b.parent < 0 ? nullptr : nodes[b.parent];
                 Node* n = house->scene.CreateNode("Bone", parent);
-                n->SetLayer(10);
-                n->SetLocalPosition(b.parent < 0 ? glm::vec3(2 + 4.0f * static_cast<float>(r % 4), 1.2f,
-                                                             2 + 4.0f * static_cast<float>(r / 4))
+                n->SetLayer(Layers::Debris);
+                int column = r % 4, row = r / 4;
+                n->SetLocalPosition(b.parent < 0 ? glm::vec3(2 + 4.0f * static_cast<float>(column), 1.2f,
+                                                             2 + 4.0f * static_cast<float>(row))
                                                  : b.local);
                 nodes.push_back(n);
                 n->AddComponent<CapsuleCollider>(b.radius, b.length, b.centre, b.axis);

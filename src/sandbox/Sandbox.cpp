@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
     AppConfig config;
     config.program = "sandbox";
     config.title = "Quellbrook sandbox";
+    config.configFolder = config.dataFolder = "quellbrook";
+    config.contentSearch = {"content", "../share/quellbrook/content"};
     config.defaultScene = "empty";
     std::string list = "sample scenes:";
     for (auto& [name, build] : Registry()) list += " " + name;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -17,13 +18,19 @@
 #include "engine/core/CommandLine.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
+<<<<<<< HEAD
 #include "engine/core/Random.h"
+=======
+#include "engine/core/SystemTimes.h"
+>>>>>>> ground
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/FrameStep.h"
+#include "engine/scene/Resources.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Time.h"
+#include "engine/storage/DataDir.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/UiModule.h"
 
@@ -208,7 +215,8 @@ void PrintStats() {
         std::sort(ms.begin(), ms.end());
         auto pct = [&](double p) {
             if (ms.empty()) return 0.0;
-            size_t i = std::min(ms.size() - 1, static_cast<size_t>(p * (ms.size() - 1) + 0.5));
+            size_t i =
+                std::min(ms.size() - 1, static_cast<size_t>(std::lround(p * static_cast<double>(ms.size() - 1))));
             return std::round(ms[i] * 1000.0) / 1000.0;
         };
         return nlohmann::json{{"p50", pct(0.5)}, {"p90", pct(0.9)}, {"p99", pct(0.99)}, {"max", pct(1.0)}};
@@ -225,6 +233,7 @@ void PrintStats() {
         {"warnings", Log::Warnings()},
         {"gpu", a.gl != nullptr},
     };
+    SystemTimes::Report(stats["systems"]);
     for (auto& m : a.modules) m->AddStats(stats);
     std::printf("%s\n", stats.dump().c_str());
     std::fflush(stdout);
@@ -323,6 +332,10 @@ void App::Frame(float dt) {
 int App::Run(int argc, const char* const* argv, AppConfig config) {
     auto& a = A();
     a.config = std::move(config);
+    // The program says who it is: where its settings, its data and its content live.
+    SettingsStore::SetFolderName(a.config.configFolder.empty() ? a.config.program : a.config.configFolder);
+    DataDir::SetFolderName(a.config.dataFolder.empty() ? a.config.program : a.config.dataFolder);
+    if (!a.config.contentSearch.empty()) Resources::SetContentSearch(a.config.contentSearch);
     CommandLine::Set(argc, argv);
     a.options = AppOptions::Parse(CommandLine::Words(), a.config.flags);
     if (a.options.help) {
@@ -330,6 +343,7 @@ int App::Run(int argc, const char* const* argv, AppConfig config) {
         return 0;
     }
     if (!a.options.logPath.empty()) Log::OpenFile(a.options.logPath);
+    SystemTimes::Enable(a.options.stats);
     Time::Reset();
     Device::ClearQuit();
     if (a.options.seeded) Rng::Shared().Seed(a.options.seed);

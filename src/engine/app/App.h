@@ -15,13 +15,16 @@
 union SDL_Event;
 
 struct AppConfig {
-    std::string program = "quellbrook";
-    std::string title = "Quellbrook";
-    std::string defaultScene;           ///< when --scene is absent or unknown
-    std::string helpExtra;              ///< appended to --help (the game's launch switches)
-    std::vector<std::string> flags;     ///< further "--" flags the program reads itself (no value)
-    std::function<void()> onStart;      ///< devices are up; register loaders and resources here
-    std::function<void()> onShutdown;   ///< scenes are gone, devices still up
+    std::string program = "app";              ///< the command's name, in --help
+    std::string title = "App";                ///< the window's title
+    std::string configFolder;                 ///< the settings folder's name (default: `program`)
+    std::string dataFolder;                   ///< the data folder's name (default: `program`)
+    std::vector<std::string> contentSearch;   ///< content folders relative to the executable
+    std::string defaultScene;                 ///< when --scene is absent or unknown
+    std::string helpExtra;                    ///< appended to --help (the game's launch switches)
+    std::vector<std::string> flags;           ///< further "--" flags the program reads itself (no value)
+    std::function<void()> onStart;            ///< devices are up; register loaders and resources here
+    std::function<void()> onShutdown;         ///< scenes are gone, devices still up
 };
 
 class App {

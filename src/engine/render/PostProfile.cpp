@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <glm/common.hpp>
 
+#include "engine/core/StableSort.h"
 #include "engine/render/Registry.h"
 
 void PostProfile::BlendIn(const PostProfile& over, float w) {
@@ -47,10 +48,11 @@ void PostVolume::OnEnable() { Registry<PostVolume>::Add(this, registryIndex_); }
 void PostVolume::OnDisable() { Registry<PostVolume>::Remove(this, registryIndex_); }
 
 PostProfile PostVolume::Resolve() {
-    std::vector<PostVolume*> volumes;
+    static std::vector<PostVolume*> volumes;   // keeps its storage: resolved every frame
+    volumes.clear();
     for (PostVolume* v : Registry<PostVolume>::Items())
         if (v->profile && v->weight > 0 && v->ActiveAndEnabled()) volumes.push_back(v);
-    std::stable_sort(volumes.begin(), volumes.end(), [](auto* a, auto* b) { return a->priority < b->priority; });
+    StableSortSmall(volumes.begin(), volumes.end(), [](auto* a, auto* b) { return a->priority < b->priority; });
     PostProfile out;
     for (PostVolume* v : volumes) out.BlendIn(*v->profile, v->weight);
     return out;

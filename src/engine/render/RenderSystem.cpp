@@ -8,6 +8,7 @@
 
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
+#include "engine/core/StableSort.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Frustum.h"
 #include "engine/render/Graphics.h"
@@ -119,7 +120,7 @@ void RenderSystem::Draw(const std::vector<Scene*>& scenes, int width, int height
     cameras.clear();
     for (Camera* c : Registry<Camera>::Items())
         if (InScenes(c, scenes)) cameras.push_back(c);
-    std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    StableSortSmall(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     auto& renderers = renderers_;
     renderers.clear();
     for (Renderer* r : Registry<Renderer>::Items())
@@ -152,7 +153,7 @@ void RenderSystem::Draw(const std::vector<Scene*>& scenes, int width, int height
         if (l->type == LightType::Spot && l->range > 0 &&
             ((l->shadows != LightShadows::None && l->shadowStrength > 0) || l->cookie))
             spots.push_back(l);
-    std::stable_sort(spots.begin(), spots.end(), [](Light* a, Light* b) {
+    StableSortSmall(spots.begin(), spots.end(), [](Light* a, Light* b) {
         bool sa = a->shadows != LightShadows::None, sb = b->shadows != LightShadows::None;
         if (sa != sb) return sa;
         return a->intensity * Luminance(a->color) > b->intensity * Luminance(b->color);
@@ -284,7 +285,7 @@ void RenderSystem::DrawCamera(Camera& cam, const std::vector<Renderer*>& rendere
         return -1;
     };
     glm::vec3 eye = cam.GetNode().Position();
-    std::stable_sort(local.begin(), local.end(), [&](Light* a, Light* b) {
+    StableSortSmall(local.begin(), local.end(), [&](Light* a, Light* b) {
         bool pa = projectorOf(a) >= 0, pb = projectorOf(b) >= 0;
         if (pa != pb) return pa;
         float da = glm::length(a->GetNode().Position() - eye) - a->range;

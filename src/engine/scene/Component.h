@@ -74,4 +74,5 @@ private:
     bool started_ = false;
     bool wasActive_ = false;   // OnEnable has been called without a matching OnDisable
     bool destroying_ = false;
+    int timeLabel_ = -1;   // the system its Update and LateUpdate are timed under (SystemTimes)
 };

@@ -1,10 +1,13 @@
 #include "engine/scene/FrameStep.h"
 
+#include "engine/core/SystemTimes.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
 
 int FrameStep::RunFixedSteps(const std::vector<Scene*>& scenes) {
+    static const int physics = SystemTimes::Label("physics");
+    QB_TIME_SCOPE(physics);
     int steps = 0;
     while (Time::fixedDeltaTime > 0 && Time::fixedTimeAccumulator >= Time::fixedDeltaTime) {
         if (steps >= MaxFixedSteps) {
@@ -34,7 +37,12 @@ void FrameStep::Run(float realSeconds, FrameHost& host) {
     for (Scene* s : scenes) s->RunSequences();
     for (Scene* s : scenes) s->RunLateUpdate();
     for (Scene* s : scenes) s->RunAfterLateUpdate();
-    host.Render(scenes);
+    {
+        static const int render = SystemTimes::Label("render");
+        QB_TIME_SCOPE(render);
+        host.Render(scenes);
+    }
     for (Scene* s : scenes) s->FlushDestroyed();
     host.EndFrame();
+    SystemTimes::EndFrame();
 }

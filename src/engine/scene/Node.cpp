@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include "engine/core/SystemTimes.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Scene.h"
 
@@ -25,6 +26,7 @@ void Node::Attach(std::unique_ptr<Component> component) {
     c->serial_ = NextSerial();
     c->order_ = c->ExecutionOrder();
     c->lateOrder_ = c->LateExecutionOrder();
+    c->timeLabel_ = SystemTimes::LabelOf(std::type_index(typeid(*c)));
     c->destroying_ = destroying_;
     components_.push_back(std::move(component));
     scene_->Register(c);

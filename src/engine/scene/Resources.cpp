@@ -31,13 +31,20 @@ std::string& ContentDirStore() {
     return dir;
 }
 
+std::vector<std::string>& ContentSearch() {
+    static std::vector<std::string> search = {"content"};
+    return search;
+}
+
 std::string FindContentDir() {
     if (const char* env = std::getenv("QB_CONTENT_DIR"); env && *env) return env;
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        for (fs::path candidate : {exe.parent_path() / "content", exe.parent_path() / "../share/quellbrook/content"})
+        for (const std::string& relative : ContentSearch()) {
+            fs::path candidate = exe.parent_path() / relative;
             if (fs::is_directory(candidate, ec)) return candidate.lexically_normal().string();
+        }
     }
     return QB_DEFAULT_CONTENT_DIR;
 }
@@ -67,6 +74,11 @@ const std::string& Resources::ContentDir() {
 }
 
 void Resources::SetContentDir(std::string dir) { ContentDirStore() = std::move(dir); }
+
+void Resources::SetContentSearch(std::vector<std::string> relativeToExecutable) {
+    ContentSearch() = std::move(relativeToExecutable);
+    ContentDirStore().clear();   // found again on next use
+}
 
 std::string Resources::PathOf(std::string_view name) {
     if (!SafeRelative(name)) return {};

@@ -8,12 +8,16 @@
 #include <optional>
 #include <string>
 #include <typeindex>
+#include <vector>
 
 class Resources {
 public:
     /// The content folder: $QB_CONTENT_DIR, else content/ beside the executable, else the source tree's.
     static const std::string& ContentDir();
     static void SetContentDir(std::string dir);
+    /// Where to look for the content folder, relative to the executable, in order (the program
+    /// sets it at start-up; "content" beside the executable by default). $QB_CONTENT_DIR wins.
+    static void SetContentSearch(std::vector<std::string> relativeToExecutable);
 
     /// The file behind a text resource, or empty when there is none.
     static std::string PathOf(std::string_view name);

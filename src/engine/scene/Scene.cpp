@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/SystemTimes.h"
 #include "engine/scene/Time.h"
 
 Scene::Scene(std::string name, bool live) : name_(std::move(name)), live_(live) {}
@@ -150,7 +151,10 @@ void Scene::RunUpdate() {
     }
     for (size_t i = 0; i < count; ++i) {
         Component* c = update_[i];
-        if (c && c->started_ && c->ActiveAndEnabled()) c->Update();
+        if (c && c->started_ && c->ActiveAndEnabled()) {
+            QB_TIME_SCOPE(c->timeLabel_);
+            c->Update();
+        }
     }
 }
 
@@ -159,7 +163,10 @@ void Scene::RunLateUpdate() {
     size_t count = late_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = late_[i];
-        if (c && c->started_ && c->ActiveAndEnabled()) c->LateUpdate();
+        if (c && c->started_ && c->ActiveAndEnabled()) {
+            QB_TIME_SCOPE(c->timeLabel_);
+            c->LateUpdate();
+        }
     }
 }
 

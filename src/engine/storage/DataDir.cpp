@@ -5,11 +5,23 @@
 #include "engine/core/Log.h"
 #include "engine/storage/Files.h"
 
+namespace {
+std::string& FolderName() {
+    static std::string name = "app";
+    return name;
+}
+}   // namespace
+
+void DataDir::SetFolderName(std::string name) {
+    if (!name.empty()) FolderName() = std::move(name);
+}
+
 std::string DataDir::Path() {
+    const std::string& name = FolderName();
     if (const char* dir = std::getenv("QB_DATA_DIR"); dir && *dir) return dir;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/quellbrook";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/quellbrook";
-    return ".quellbrook-data";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/" + name;
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/" + name;
+    return "." + name + "-data";
 }
 
 std::string DataDir::PathOf(std::string_view name) {

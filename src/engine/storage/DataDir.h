@@ -1,5 +1,5 @@
 #pragma once
-// The per-application data folder ($XDG_DATA_HOME/quellbrook, or $QB_DATA_DIR) with
+// The per-application data folder ($XDG_DATA_HOME/<folder name>, or $QB_DATA_DIR) with
 // whole-file operations by plain file name ("profile.json"). Names with a path separator or
 // ".." are refused, so nothing outside the folder is ever touched.
 #include <optional>
@@ -8,6 +8,8 @@
 
 class DataDir {
 public:
+    /// The folder's name under the user's data directory; the program sets it at start-up.
+    static void SetFolderName(std::string name);
     static std::string Path();
     static std::string PathOf(std::string_view name);   ///< empty for a refused name
     static std::optional<std::string> Read(std::string_view name);

@@ -54,11 +54,23 @@ void Load() {
 }
 }   // namespace
 
+namespace {
+std::string& FolderName() {
+    static std::string name = "app";
+    return name;
+}
+}   // namespace
+
+void SettingsStore::SetFolderName(std::string name) {
+    if (!name.empty()) FolderName() = std::move(name);
+}
+
 std::string SettingsStore::Folder() {
+    const std::string& name = FolderName();
     if (const char* dir = std::getenv("QB_CONFIG_DIR"); dir && *dir) return dir;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return std::string(xdg) + "/quellbrook";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config/quellbrook";
-    return ".quellbrook";
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return std::string(xdg) + "/" + name;
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config/" + name;
+    return "." + name;
 }
 
 std::string SettingsStore::FilePath() { return Folder() + "/settings.json"; }

@@ -1,6 +1,6 @@
 #pragma once
 // The key-value settings store: integers and strings under fixed keys, kept in memory and
-// written as one JSON file ($XDG_CONFIG_HOME/quellbrook/settings.json, or $QB_CONFIG_DIR)
+// written as one JSON file ($XDG_CONFIG_HOME/<folder name>/settings.json, or $QB_CONFIG_DIR)
 // by Save() — which the application also calls when it goes to the background and at exit.
 // A file that cannot be read as settings is logged, set aside as settings.json.bad and
 // replaced by defaults; reading never fails.
@@ -19,5 +19,7 @@ public:
     static bool Save();            ///< writes the file if anything changed; false on failure (logged)
     static void Reload();          ///< forgets the memory copy; the file is read again on next use
     static std::string Folder();   ///< where the file lives
+    /// The folder's name under the user's config directory; the program sets it at start-up.
+    static void SetFolderName(std::string name);
     static std::string FilePath();
 };

@@ -14,7 +14,12 @@
 #include "game/core/MissionStats.h"
 #include "game/core/Round.h"
 #include "game/core/SceneFlow.h"
+<<<<<<< HEAD
 #include "game/core/Trace.h"
+=======
+#include "game/core/SystemLabels.h"
+#include "game/presentation/DebugViews.h"
+>>>>>>> ground
 #include "game/world/HouseBehaviours.h"
 #include "game/world/HouseLoader.h"
 
@@ -80,10 +85,16 @@ developer views:
                       (no title card)
   --overview          a house scene without its mission: the floor plan from above under
                       flat light (for checking a house's layout)
+<<<<<<< HEAD
 
 replays:
   --round-seed N      every round rolled takes the seed N
   --trace FILE        write the mission's events to FILE, one JSON object a line
+=======
+  --debug LIST        draw developer overlays, comma-separated: walk (the walk grid and
+                      blocked cells), sight (sight segments, doors as they stand), rooms (room
+                      ids, states and clearing samples); F3 shows or hides them in a window
+>>>>>>> ground
 )";
 }
 
@@ -91,11 +102,20 @@ AppConfig GameMain::Config() {
     AppConfig config;
     config.program = "quellbrook";
     config.title = "Quellbrook";
+    config.configFolder = "quellbrook";
+    config.dataFolder = "quellbrook";
+    config.contentSearch = {"content", "../share/quellbrook/content"};
     config.defaultScene = "Start";
     config.helpExtra = LaunchSwitchHelp();
+<<<<<<< HEAD
     config.flags = {"--overview", "--deploy", "--round-seed", "--trace"};
     config.onShutdown = [] { Trace::Close(); };
+=======
+    config.flags = {"--overview", "--deploy", "--debug"};
+>>>>>>> ground
     config.onStart = [] {
+        SystemLabels::Register();
+        DebugViews::Install();
         SceneManager::AddLoader([](const std::string& name, SceneBuild& build) {
             if (name != "Start") return false;
             build.Step([](Scene& scene) { scene.CreateNode("Start")->AddComponent<StartScreen>(); });

@@ -270,18 +270,18 @@ bool Loc::TryFormat(std::string_view format, std::span<const LocArg> args, std::
             if (!digits) return false;
             while (i < n && format[i] == ' ') ++i;
         }
-        std::string spec;
+        std::string formatSpec;
         if (i < n && format[i] == ':') {
             ++i;
             while (i < n && format[i] != '}') {
                 if (format[i] == '{') return false;
-                spec += format[i++];
+                formatSpec += format[i++];
             }
         }
         if (i >= n || format[i] != '}') return false;
         ++i;
         if (index >= args.size()) return false;
-        std::string text = args[index].Text(spec);
+        std::string text = args[index].Text(formatSpec);
         int pad = width - static_cast<int>(text.size());
         if (pad > 0 && !left) result.append(static_cast<size_t>(pad), ' ');
         result += text;

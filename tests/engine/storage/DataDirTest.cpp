@@ -80,6 +80,8 @@ TEST_F(Data, FolderFollowsTheEnvironment) {
     const char* xdgOld = std::getenv("XDG_DATA_HOME");
     std::string xdg = xdgOld ? xdgOld : "";
     setenv("XDG_DATA_HOME", "/tmp/xdg", 1);
-    EXPECT_EQ(DataDir::Path(), "/tmp/xdg/quellbrook");
+    EXPECT_EQ(DataDir::Path(), "/tmp/xdg/app") << "a program that names no folder";
+    DataDir::SetFolderName("somegame");
+    EXPECT_EQ(DataDir::Path(), "/tmp/xdg/somegame");
     xdgOld ? setenv("XDG_DATA_HOME", xdg.c_str(), 1) : unsetenv("XDG_DATA_HOME");
 }

@@ -180,9 +180,11 @@ TEST_F(Settings, FolderFollowsTheEnvironment) {
     };
     const Case cases[] = {
         {"/tmp/a", "/tmp/x", "/home/p", "/tmp/a"},
-        {"", "/tmp/x", "/home/p", "/tmp/x/quellbrook"},
-        {nullptr, nullptr, "/home/p", "/home/p/.config/quellbrook"},
+        {"", "/tmp/x", "/home/p", "/tmp/x/somegame"},
+        {nullptr, nullptr, "/home/p", "/home/p/.config/somegame"},
     };
+    // The folder's name is the program's, given at start-up; the engine knows none of its own.
+    SettingsStore::SetFolderName("somegame");
     std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
     const char* xdgOld = std::getenv("XDG_CONFIG_HOME");
     std::string xdg = xdgOld ? xdgOld : "";

@@ -15,6 +15,7 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/Time.h"
 #include "engine/ui/CanvasGroup.h"
+#include "game/core/Layers.h"
 #include "game/core/QualityGovernor.h"
 #include "game/core/Settings.h"
 #include "game/presentation/AudioDirector.h"
@@ -82,14 +83,14 @@ TEST_F(Mission, BootstrapCreatesEverySystemInOrderAndPublishesEach) {
     // Bodies: layers and capsules.
     auto* opCapsule = Game::Player->GetComponent<CharacterController>();
     ASSERT_NE(opCapsule, nullptr);
-    EXPECT_EQ(Game::Player->GetNode().Layer(), 8);
+    EXPECT_EQ(Game::Player->GetNode().Layer(), Layers::Operator);
     EXPECT_FLOAT_EQ(opCapsule->Radius(), 0.27f);
     EXPECT_FLOAT_EQ(opCapsule->Height(), 1.8f);
     EXPECT_EQ(Game::Player->Position(), map->playerSpawn);
-    EXPECT_EQ(Game::Enemies[0]->GetNode().Layer(), 9);
+    EXPECT_EQ(Game::Enemies[0]->GetNode().Layer(), Layers::Actors);
     EXPECT_FLOAT_EQ(Game::Enemies[0]->GetComponent<CharacterController>()->Radius(), 0.3f);
     EXPECT_EQ(Game::Enemies[0]->Position(), map->enemies[0].pos);
-    EXPECT_EQ(Game::Hostages[0]->GetNode().Layer(), 9);
+    EXPECT_EQ(Game::Hostages[0]->GetNode().Layer(), Layers::Actors);
     EXPECT_EQ(Game::Hostages[0]->GetComponent<CharacterController>(), nullptr);
     EXPECT_NE(Game::Hostages[0]->GetComponent<CapsuleCollider>(), nullptr);
     EXPECT_EQ(flow().HostilesTotal(), 4);
@@ -103,9 +104,10 @@ TEST_F(Mission, BootstrapCreatesEverySystemInOrderAndPublishesEach) {
     EXPECT_EQ(Device::targetFrameRate, 60);
     EXPECT_EQ(Device::vSyncCount, 0);
     EXPECT_TRUE(Screen::neverSleep);
-    for (int a : {10, 12})
-        for (int b : {8, 9}) EXPECT_TRUE(Physics::GetIgnoreLayerCollision(a, b)) << a << "/" << b;
-    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(8, 9));
+    for (int a : {Layers::Debris, Layers::DoorMoving})
+        for (int b : {Layers::Operator, Layers::Actors})
+            EXPECT_TRUE(Physics::GetIgnoreLayerCollision(a, b)) << a << "/" << b;
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(Layers::Operator, Layers::Actors));
 }
 
 TEST_F(Mission, AnotherMissionStartsWithOnlyItsOwnActorsAndKeepsTheAssetRecord) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 #include "HouseBaker.h"
@@ -147,5 +148,38 @@ TEST(DamagedFiles, EachKindReportsFileRecordAndFieldAndKeepsTheRest) {
             EXPECT_TRUE(found) << "missing: " << want;
         }
         out.check();
+    }
+}
+
+TEST(DamagedFiles, TheBakerSurvivesAnyNumberInARoomDoorOrWindow) {
+    // Values the reader would refuse, put straight into a read house: each is an error, never a
+    // crash, an uncaught exception or an int overflow (the sanitizers watch this test).
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<std::function<void(HouseSource&)>> edits = {
+        [](HouseSource& h) { h.rooms[1].rects[0].width = 1e30f; },
+        [](HouseSource& h) { h.rooms[1].rects[0].width = 2147483648.0f; },
+        [](HouseSource& h) { h.rooms[2].rects[0].z = 1e9f; },
+        [&](HouseSource& h) { h.rooms[2].rects[0].x = -inf; },
+        [&](HouseSource& h) {
+            h.doors[0].at = {inf, 1.5f};
+        },
+        [](HouseSource& h) {
+            h.doors[1].at = {2.5f, 3.65e10f};
+        },
+        [&](HouseSource& h) {
+            h.windows[0].at = {nan, 1.5f};
+        },
+        [](HouseSource& h) {
+            h.windows[0].at = {3.65e10f, 1.5f};
+        },
+        [&](HouseSource& h) { h.doors[0].width = inf; },
+    };
+    for (size_t i = 0; i < edits.size(); ++i) {
+        Diagnostics d;
+        HouseSource s = HouseReader::Load(std::string(QB_TEST_DIR) + "/fixtures/houses/small_house.json", d);
+        ASSERT_TRUE(d.Ok());
+        edits[i](s);
+        HouseBaker::Bake(s, d);
+        EXPECT_FALSE(d.Ok()) << "edit " << i << " baked without an error";
     }
 }

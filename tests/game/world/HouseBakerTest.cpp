@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "HouseBaker.h"
+#include "game/core/Layers.h"
 #include "game/world/BakedHouse.h"
 
 namespace {
@@ -213,10 +214,10 @@ TEST_F(SmallHouse, GeometryPutsCollidersOnTheirLayers) {
     for (auto& p : house->pieces) {
         if (p.group == BakedGroup::Furniture) {
             ++furniture;
-            EXPECT_EQ(p.layer, 11) << p.name;
+            EXPECT_EQ(p.layer, Layers::LevelExtra) << p.name;
             EXPECT_FALSE(p.colliders.empty()) << p.name;
         } else {
-            EXPECT_EQ(p.layer, 6) << p.name;
+            EXPECT_EQ(p.layer, Layers::Level) << p.name;
         }
         if (p.group == BakedGroup::Roof) {
             ++roof;

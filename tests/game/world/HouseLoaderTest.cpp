@@ -15,6 +15,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/SceneManager.h"
 #include "game/actors/SurfaceTag.h"
+#include "game/core/Layers.h"
 #include "game/world/BreakableGlass.h"
 #include "game/world/DoorController.h"
 #include "game/world/HouseBehaviours.h"
@@ -73,7 +74,7 @@ TEST_F(HouseScene, DoorsStandAtTheirHingesAcrossTheirDoorways) {
         ASSERT_NE(d, nullptr);
         const BakedDoor& b = house.doors[i];
         EXPECT_NEAR(glm::distance(d->GetNode().Position(), b.hinge), 0.0f, 1e-5f);
-        EXPECT_EQ(d->GetNode().Layer(), 7);
+        EXPECT_EQ(d->GetNode().Layer(), Layers::DoorAtRest);
         EXPECT_EQ(d->cutId, b.cutId);
         EXPECT_FLOAT_EQ(d->width, 0.86f);
         // right points across the doorway, into the two rooms the door joins
@@ -82,7 +83,7 @@ TEST_F(HouseScene, DoorsStandAtTheirHingesAcrossTheirDoorways) {
         EXPECT_TRUE((a == b.roomA && z == b.roomB) || (a == b.roomB && z == b.roomA)) << i;
         ASSERT_NE(d->leafCollider, nullptr);
         EXPECT_EQ(d->leafCollider->GetNode().Parent(), &d->GetNode());
-        EXPECT_EQ(d->leafCollider->GetNode().Layer(), 7);
+        EXPECT_EQ(d->leafCollider->GetNode().Layer(), Layers::DoorAtRest);
         ASSERT_NE(d->leafCollider->GetComponent<WallTag>(), nullptr);
         EXPECT_EQ(d->leafCollider->GetComponent<WallTag>()->cutId, b.cutId);
     }
@@ -103,11 +104,12 @@ TEST_F(HouseScene, CollidersLieOnTheLevelLayersWithTheirTags) {
         bool door = c->GetNode().GetComponentInParent<DoorController>() != nullptr;
         bool window = c->GetNode().GetComponentInParent<BreakableGlass>() != nullptr;
         if (door) {
-            EXPECT_EQ(layer, 7);
+            EXPECT_EQ(layer, Layers::DoorAtRest);
         } else if (window) {
-            EXPECT_EQ(layer, 11);
+            EXPECT_EQ(layer, Layers::LevelExtra);
         } else {
-            EXPECT_TRUE(layer == 6 || layer == 11) << c->GetNode().Name() << " on " << layer;
+            EXPECT_TRUE(layer == Layers::Level || layer == Layers::LevelExtra)
+                << c->GetNode().Name() << " on " << layer;
             EXPECT_NE(c->GetComponent<SurfaceTag>(), nullptr) << c->GetNode().Name();
         }
         if (c->GetNode().Name() == "Wall") {
@@ -115,7 +117,7 @@ TEST_F(HouseScene, CollidersLieOnTheLevelLayersWithTheirTags) {
             ASSERT_NE(c->GetComponent<WallTag>(), nullptr);
             EXPECT_GT(c->GetComponent<WallTag>()->cutId, 0);
         }
-        if (layer == 11 && !window) ++furniture;
+        if (layer == Layers::LevelExtra && !window) ++furniture;
     }
     EXPECT_GT(walls, 7);
     EXPECT_EQ(furniture, 2);
@@ -130,9 +132,9 @@ TEST_F(HouseScene, ShotsMeetWallsDoorsGlassAndFloorsAsAuthored) {
     ASSERT_NE(hit.node->GetComponent<WallTag>(), nullptr);
     EXPECT_EQ(hit.node->GetComponent<WallTag>()->cutId, 2);
     EXPECT_EQ(hit.node->GetComponent<SurfaceTag>()->kind, SurfaceKind::Plaster);
-    // through the closed inner door: its leaf, layer 7
+    // through the closed inner door: its leaf, at rest
     ASSERT_TRUE(Ray({1.5f, 1.0f, 3.0f}, {3.5f, 1.0f, 3.0f}, hit));
-    EXPECT_EQ(hit.node->Layer(), 7);
+    EXPECT_EQ(hit.node->Layer(), Layers::DoorAtRest);
     EXPECT_EQ(hit.collider, m.doors[1]->leafCollider);
     // through the window from the yard: the blocker, whose window is found up its parents
     ASSERT_TRUE(Ray({4.5f, 1.4f, 0.5f}, {4.5f, 1.4f, 2.5f}, hit));
@@ -145,7 +147,7 @@ TEST_F(HouseScene, ShotsMeetWallsDoorsGlassAndFloorsAsAuthored) {
     EXPECT_NEAR(hit.point.y, 0.0f, 1e-3f);
     EXPECT_EQ(hit.node->GetComponent<SurfaceTag>()->kind, SurfaceKind::Fabric);
     ASSERT_TRUE(Ray({4.0f, 2.0f, 3.25f}, {4.0f, -1.0f, 3.25f}, hit));
-    EXPECT_EQ(hit.node->Layer(), 11);
+    EXPECT_EQ(hit.node->Layer(), Layers::LevelExtra);
     EXPECT_NEAR(hit.point.y, 0.76f, 1e-3f);
     EXPECT_EQ(hit.node->GetComponent<SurfaceTag>()->kind, SurfaceKind::Wood);
     // the front doorway is open above the door's head only as far as the lintel

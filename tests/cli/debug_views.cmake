@@ -1,0 +1,26 @@
+# label: game
+# --debug draws the named overlays over a house: the picture changes with them, and an
+# unknown view name is one warning.
+include(${SOURCE_DIR}/tests/support/CliSupport.cmake)
+
+set(args --headless --scene HarbourFlat --overview --frames 10)
+qb_run(plain ARGS ${args} --screenshot ${WORK_DIR}/plain.png)
+qb_has_gpu(plain gpu)
+if(NOT gpu)
+  qb_skip("no OpenGL ES 3.0 context on this machine")
+endif()
+qb_expect_ok(plain)
+qb_run(views ARGS ${args} --debug walk,sight,rooms,nowhere --screenshot ${WORK_DIR}/views.png)
+qb_expect_ok(views)
+if(NOT EXISTS ${WORK_DIR}/views.png)
+  qb_fail("no screenshot with the debug views" views)
+endif()
+file(SHA256 ${WORK_DIR}/plain.png plain_hash)
+file(SHA256 ${WORK_DIR}/views.png views_hash)
+if(plain_hash STREQUAL views_hash)
+  qb_fail("the debug views drew nothing" views)
+endif()
+qb_count_warnings(views warnings)
+if(NOT warnings EQUAL 1 OR NOT views_err MATCHES "unknown debug view \"nowhere\"")
+  qb_fail("expected one warning about the unknown view" views)
+endif()

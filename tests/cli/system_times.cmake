@@ -1,0 +1,20 @@
+# label: game
+# --stats reports each system's time per frame: median and 99th percentile, in ms.
+include(${SOURCE_DIR}/tests/support/CliSupport.cmake)
+
+qb_run(run ARGS --headless --no-gpu --scene MeridianOffices --frames 60 --fixed-dt 0.0166667 --stats)
+qb_expect_ok(run)
+string(STRIP "${run_out}" line)
+foreach(system input operator hostiles hostages vision rooms walls camera audio hud physics render)
+  foreach(stat p50 p99)
+    string(JSON type ERROR_VARIABLE bad TYPE "${line}" systems ${system} ${stat})
+    if(bad OR NOT type STREQUAL "NUMBER")
+      qb_fail("no ${stat} time for \"${system}\" in the statistics" run)
+    endif()
+  endforeach()
+  string(JSON p50 GET "${line}" systems ${system} p50)
+  string(JSON p99 GET "${line}" systems ${system} p99)
+  if(p50 GREATER p99)
+    qb_fail("\"${system}\": the median is above the 99th percentile" run)
+  endif()
+endforeach()
