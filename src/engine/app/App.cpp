@@ -18,11 +18,8 @@
 #include "engine/core/CommandLine.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
-<<<<<<< HEAD
 #include "engine/core/Random.h"
-=======
 #include "engine/core/SystemTimes.h"
->>>>>>> ground
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/render/RenderSystem.h"

@@ -14,12 +14,9 @@
 #include "game/core/MissionStats.h"
 #include "game/core/Round.h"
 #include "game/core/SceneFlow.h"
-<<<<<<< HEAD
-#include "game/core/Trace.h"
-=======
 #include "game/core/SystemLabels.h"
+#include "game/core/Trace.h"
 #include "game/presentation/DebugViews.h"
->>>>>>> ground
 #include "game/world/HouseBehaviours.h"
 #include "game/world/HouseLoader.h"
 
@@ -85,16 +82,13 @@ developer views:
                       (no title card)
   --overview          a house scene without its mission: the floor plan from above under
                       flat light (for checking a house's layout)
-<<<<<<< HEAD
+  --debug LIST        draw developer overlays, comma-separated: walk (the walk grid and
+                      blocked cells), sight (sight segments, doors as they stand), rooms (room
+                      ids, states and clearing samples); F3 shows or hides them in a window
 
 replays:
   --round-seed N      every round rolled takes the seed N
   --trace FILE        write the mission's events to FILE, one JSON object a line
-=======
-  --debug LIST        draw developer overlays, comma-separated: walk (the walk grid and
-                      blocked cells), sight (sight segments, doors as they stand), rooms (room
-                      ids, states and clearing samples); F3 shows or hides them in a window
->>>>>>> ground
 )";
 }
 
@@ -107,12 +101,8 @@ AppConfig GameMain::Config() {
     config.contentSearch = {"content", "../share/quellbrook/content"};
     config.defaultScene = "Start";
     config.helpExtra = LaunchSwitchHelp();
-<<<<<<< HEAD
-    config.flags = {"--overview", "--deploy", "--round-seed", "--trace"};
+    config.flags = {"--overview", "--deploy", "--debug", "--round-seed", "--trace"};
     config.onShutdown = [] { Trace::Close(); };
-=======
-    config.flags = {"--overview", "--deploy", "--debug"};
->>>>>>> ground
     config.onStart = [] {
         SystemLabels::Register();
         DebugViews::Install();
