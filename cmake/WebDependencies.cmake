@@ -22,7 +22,7 @@ foreach(dir glm nlohmann fmt stb)
 endforeach()
 
 add_library(glm::glm INTERFACE IMPORTED)
-target_include_directories(glm::glm SYSTEM INTERFACE "${qb_web_headers}")
+target_include_directories(glm::glm SYSTEM INTERFACE "${qb_web_headers}" "${PROJECT_SOURCE_DIR}/web/include")
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE "${qb_web_headers}")
 add_library(fmt::fmt INTERFACE IMPORTED)
@@ -61,6 +61,12 @@ set_target_properties(harfbuzz::harfbuzz PROPERTIES IMPORTED_LOCATION "${QB_WEB_
 add_library(Fontconfig::Fontconfig INTERFACE IMPORTED)
 add_library(OpenAL::OpenAL INTERFACE IMPORTED)
 
-# Programs that run at build time (the house baker) run under node and read the real files.
-set(CMAKE_CROSSCOMPILING_EMULATOR "${NODE_JS_EXECUTABLE};--stack-size=8000" CACHE STRING "" FORCE)
-cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL include "${CMAKE_CURRENT_LIST_DIR}/WebTargets.cmake")
+# Programs that run at build time (the house baker) run under node and read the real files
+# (without node's fetch, which this emscripten would take for the way to read its .wasm).
+set(CMAKE_CROSSCOMPILING_EMULATOR "${NODE_JS_EXECUTABLE};--no-experimental-fetch;--stack-size=8000" CACHE STRING "" FORCE)
+cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL include "${PROJECT_SOURCE_DIR}/cmake/WebTargets.cmake")
+
+add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${PROJECT_SOURCE_DIR}/web/include/QbWebPrelude.h>")
+# Coroutines hand over with tail calls (symmetric transfer); every current browser runs them.
+add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-mtail-call>")
+add_link_options(-mtail-call)

@@ -9,7 +9,7 @@ set_target_properties(quellbrook PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${qb_web_o
 # with; the preloaded package puts them there.
 set(qb_web_fonts "${CMAKE_BINARY_DIR}/web-fonts")
 target_link_options(quellbrook PRIVATE
-  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sSTACK_SIZE=1MB -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sTOTAL_STACK=1MB -sENVIRONMENT=web
   -sEXPORTED_RUNTIME_METHODS=FS,ENV,callMain -sFORCE_FILESYSTEM=1 -lidbfs.js
   "--preload-file=${PROJECT_SOURCE_DIR}/content@/content"
   "--preload-file=${CMAKE_BINARY_DIR}/houses@${CMAKE_BINARY_DIR}/houses"

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+inline bool epoxy_is_desktop_gl() { return false; }   // WebGL 2 is always ES
+
 /// The context's version as libepoxy reports it (30 for ES 3.0).
 inline int epoxy_gl_version() {
     const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));

@@ -1,0 +1,170 @@
+// Drives the phone build in headless Chromium at a phone's landscape viewport with touch:
+// the first screen draws, a tap on the deploy button starts the first operation, the floating
+// move stick walks the operator (read from the mission trace), a tap fires, the pause button
+// pauses, and after a reload the settings and the profile are still there.
+//   node web/test/phone.mjs URL OUTDIR   (puppeteer-core from build/web-node)
+import { createRequire } from "module";
+import fs from "fs";
+import os from "os";
+import path from "path";
+
+const require = createRequire(process.env.QB_NODE_MODULES + "/");
+const puppeteer = require("puppeteer-core");
+const [url, outDir] = process.argv.slice(2);
+const mission = process.env.QB_MISSION_SCENE || "";
+const W = 800, H = 360, DPR = 3;   // 2400 x 1080 pixels: a phone held sideways
+fs.mkdirSync(outDir, { recursive: true });
+
+const results = [];
+let failed = 0;
+function check(name, ok, detail = "") {
+  results.push({ name, ok, detail });
+  if (!ok) failed++;
+  console.log(`${ok ? "ok  " : "FAIL"} ${name}${detail ? ": " + detail : ""}`);
+}
+const sleep = ms => new Promise(r => setTimeout(r, ms));
+
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), "qb-chromium-"));
+const browser = await puppeteer.launch({
+  executablePath: process.env.QB_CHROMIUM || "/usr/bin/chromium",
+  headless: true,
+  userDataDir: profile,
+  args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
+         "--autoplay-policy=no-user-gesture-required", "--disable-dev-shm-usage"],
+});
+try {
+  const page = await browser.newPage();
+  await page.setViewport({ width: W, height: H, deviceScaleFactor: DPR, isMobile: true, hasTouch: true, isLandscape: true });
+  const errors = [];
+  page.on("pageerror", e => errors.push(String(e)));
+
+  async function open(args) {
+    const q = args.map(a => "arg=" + encodeURIComponent(a)).join("&");
+    const t0 = Date.now();
+    await page.goto(url + (q ? "?" + q : ""), { waitUntil: "load" });
+    await page.waitForFunction(() => window.qb && window.qb.firstFrameMs > 0, { timeout: 60000 });
+    return { wall: Date.now() - t0, firstFrame: await page.evaluate(() => window.qb.firstFrameMs) };
+  }
+  const log = () => page.evaluate(() => window.qbLog.join("\n"));
+  const trace = () => page.evaluate(() => {
+    try { return FS.readFile("/tmp/trace.jsonl", { encoding: "utf8" }); } catch (e) { return ""; }
+  });
+  const events = async () => (await trace()).split("\n").filter(l => l).map(l => JSON.parse(l));
+  async function shot(name) {
+    const file = path.join(outDir, name);
+    await page.screenshot({ path: file });
+    return file;
+  }
+  // A frame that is drawn has more than a handful of colours.
+  async function colours() {
+    return page.evaluate(() => {
+      const c = document.getElementById("canvas");
+      const t = document.createElement("canvas");
+      t.width = 240; t.height = 108;
+      const g = t.getContext("2d");
+      g.drawImage(c, 0, 0, 240, 108);
+      const d = g.getImageData(0, 0, 240, 108).data;
+      const seen = new Set();
+      for (let i = 0; i < d.length; i += 4) seen.add((d[i] >> 3) << 10 | (d[i + 1] >> 3) << 5 | (d[i + 2] >> 3));
+      return seen.size;
+    });
+  }
+  async function tap(x, y) { await page.touchscreen.tap(x, y); }
+  async function drag(x0, y0, x1, y1, holdMs) {
+    await page.touchscreen.touchStart(x0, y0);
+    for (let i = 1; i <= 8; i++) { await page.touchscreen.touchMove(x0 + (x1 - x0) * i / 8, y0 + (y1 - y0) * i / 8); await sleep(30); }
+    await sleep(holdMs);
+    await page.touchscreen.touchEnd();
+  }
+
+  // 1. The first screen.
+  const start = await open(["--trace", "/tmp/trace.jsonl"]);
+  await sleep(1500);
+  check("first frame within 3 s", start.firstFrame <= 3000, `${Math.round(start.firstFrame)} ms after the page began loading`);
+  const lobbyColours = await colours();
+  check("the first screen draws", lobbyColours > 20, `${lobbyColours} colours`);
+  await shot("lobby.png");
+
+  // 2. Deploy: the lobby's deploy button sits at the bottom right of the operations tab.
+  const deploy = (process.env.QB_DEPLOY_AT || "0.86,0.88").split(",").map(Number);
+  await tap(W * deploy[0], H * deploy[1]);
+  let deployed = false;
+  for (let i = 0; i < 40 && !deployed; i++) {
+    await sleep(500);
+    deployed = (await events()).some(e => e.ev === "operator");
+  }
+  check("a tap on deploy starts the first operation", deployed);
+  if (!deployed && mission) {
+    console.log(`(going straight to ${mission} to check the mission controls)`);
+    await open(["--trace", "/tmp/trace.jsonl", "--scene", mission, "--deploy"]);
+    for (let i = 0; i < 40 && !(await events()).some(e => e.ev === "operator"); i++) await sleep(500);
+  }
+  await sleep(2500);   // past the deployment's title
+
+  // 3. The floating stick on the left half walks the operator.
+  const before = (await events()).filter(e => e.ev === "operator");
+  await drag(W * 0.2, H * 0.7, W * 0.2 - 50, H * 0.7 - 50, 2000);
+  await sleep(300);
+  const walked = (await events()).filter(e => e.ev === "operator");
+  let moved = 0;
+  if (walked.length && before.length) {
+    const a = before[before.length - 1].at, b = walked[walked.length - 1].at;
+    moved = Math.hypot(b[0] - a[0], b[2] - a[2]);
+  } else if (walked.length > 1) {
+    const a = walked[0].at, b = walked[walked.length - 1].at;
+    moved = Math.hypot(b[0] - a[0], b[2] - a[2]);
+  }
+  check("the move stick walks the operator", moved > 1, `${moved.toFixed(2)} m`);
+
+  // 4. A tap on the right half fires.
+  const shotsBefore = (await events()).filter(e => e.ev === "shot").length;
+  await tap(W * 0.75, H * 0.35);
+  await sleep(800);
+  const shots = (await events()).filter(e => e.ev === "shot").length - shotsBefore;
+  check("a tap fires", shots > 0, `${shots} shots`);
+  await shot("mission.png");
+
+  // 5. The pause button (top right of the HUD) pauses.
+  const pauseAt = (process.env.QB_PAUSE_AT || "0.955,0.09").split(",").map(Number);
+  const logBefore = (await log()).length;
+  await tap(W * pauseAt[0], H * pauseAt[1]);
+  await sleep(800);
+  const after = (await log()).slice(logBefore);
+  const paused = await page.evaluate(() => window.qbLog.some(l => /pause/i.test(l)));
+  check("the pause button pauses", paused || /paus/i.test(after), after.split("\n").slice(-2).join(" | "));
+  await shot("paused.png");
+
+  // 6. Settings and the profile survive a reload (IndexedDB).
+  const files = () => page.evaluate(() => {
+    const out = {};
+    const walk = dir => {
+      for (const name of FS.readdir(dir)) {
+        if (name === "." || name === "..") continue;
+        const p = dir + "/" + name;
+        const st = FS.stat(p);
+        if (FS.isDir(st.mode)) walk(p); else out[p] = FS.readFile(p, { encoding: "utf8" });
+      }
+    };
+    try { walk("/persist"); } catch (e) {}
+    return out;
+  });
+  await page.waitForFunction(() => window.qb.persisted > 0, { timeout: 10000 }).catch(() => {});
+  await sleep(500);
+  const saved = await files();
+  const names = Object.keys(saved).filter(p => !p.endsWith(".tmp"));
+  const reload = await open([]);
+  await sleep(1000);
+  const restored = await files();
+  const kept = names.length > 0 && names.every(p => restored[p] !== undefined);
+  check("settings and profile survive a reload", kept, names.join(", ") || "nothing was saved");
+  check("first frame after a reload within 3 s", reload.firstFrame <= 3000, `${Math.round(reload.firstFrame)} ms`);
+  check("no script errors", errors.length === 0, errors.slice(0, 3).join(" | "));
+  fs.writeFileSync(path.join(outDir, "log.txt"), await log());
+  fs.writeFileSync(path.join(outDir, "trace.jsonl"), await trace());
+} finally {
+  await browser.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+}
+fs.writeFileSync(path.join(outDir, "results.json"), JSON.stringify(results, null, 1));
+console.log(failed ? `${failed} of ${results.length} checks failed` : `all ${results.length} checks passed`);
+process.exit(failed ? 1 : 0);
