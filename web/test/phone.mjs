@@ -12,7 +12,10 @@ const require = createRequire(process.env.QB_NODE_MODULES + "/");
 const puppeteer = require("puppeteer-core");
 const [url, outDir] = process.argv.slice(2);
 const mission = process.env.QB_MISSION_SCENE || "";
-const W = 800, H = 360, DPR = 3;   // 2400 x 1080 pixels: a phone held sideways
+// A phone held sideways: 800 x 360 CSS pixels; QB_DPR=3 makes it 2400 x 1080 device pixels
+// (the README's screenshots). Chromium's software GL draws that many pixels at a few frames a
+// second, so the control checks run at 1 unless told.
+const W = 800, H = 360, DPR = Number(process.env.QB_DPR || 1);
 fs.mkdirSync(outDir, { recursive: true });
 
 const results = [];
@@ -37,6 +40,9 @@ try {
   await page.setViewport({ width: W, height: H, deviceScaleFactor: DPR, isMobile: true, hasTouch: true, isLandscape: true });
   const errors = [];
   page.on("pageerror", e => errors.push(String(e)));
+  const consoleLines = [];
+  page.on("console", m => consoleLines.push(m.text()));
+  process.on("exit", code => { if (code) console.log("page console:\n" + consoleLines.slice(-25).join("\n") + "\n" + errors.join("\n")); });
 
   async function open(args) {
     const q = args.map(a => "arg=" + encodeURIComponent(a)).join("&");
@@ -47,7 +53,7 @@ try {
   }
   const log = () => page.evaluate(() => window.qbLog.join("\n"));
   const trace = () => page.evaluate(() => {
-    try { return FS.readFile("/tmp/trace.jsonl", { encoding: "utf8" }); } catch (e) { return ""; }
+    try { Module._fflush(0); return FS.readFile("/tmp/trace.jsonl", { encoding: "utf8" }); } catch (e) { return ""; }
   });
   const events = async () => (await trace()).split("\n").filter(l => l).map(l => JSON.parse(l));
   async function shot(name) {
@@ -55,19 +61,23 @@ try {
     await page.screenshot({ path: file });
     return file;
   }
-  // A frame that is drawn has more than a handful of colours.
+  // A frame that is drawn has more than a handful of colours (counted on a screenshot: a WebGL
+  // canvas read back outside its frame is blank).
   async function colours() {
-    return page.evaluate(() => {
-      const c = document.getElementById("canvas");
+    const png = await page.screenshot({ encoding: "base64" });
+    return page.evaluate(async data => {
+      const img = new Image();
+      img.src = "data:image/png;base64," + data;
+      await img.decode();
       const t = document.createElement("canvas");
       t.width = 240; t.height = 108;
       const g = t.getContext("2d");
-      g.drawImage(c, 0, 0, 240, 108);
+      g.drawImage(img, 0, 0, 240, 108);
       const d = g.getImageData(0, 0, 240, 108).data;
       const seen = new Set();
       for (let i = 0; i < d.length; i += 4) seen.add((d[i] >> 3) << 10 | (d[i + 1] >> 3) << 5 | (d[i + 2] >> 3));
       return seen.size;
-    });
+    }, png);
   }
   async function tap(x, y) { await page.touchscreen.tap(x, y); }
   async function drag(x0, y0, x1, y1, holdMs) {
@@ -84,6 +94,13 @@ try {
   const lobbyColours = await colours();
   check("the first screen draws", lobbyColours > 20, `${lobbyColours} colours`);
   await shot("lobby.png");
+  const fps = await page.evaluate(() => new Promise(done => {
+    let n = 0;
+    const t0 = performance.now();
+    const step = () => { if (++n === 30) done(30000 / (performance.now() - t0)); else requestAnimationFrame(step); };
+    requestAnimationFrame(step);
+  }));
+  console.log(`(${fps.toFixed(1)} frames a second at ${W * DPR} x ${H * DPR})`);
 
   // 2. Deploy: the lobby's deploy button sits at the bottom right of the operations tab.
   const deploy = (process.env.QB_DEPLOY_AT || "0.86,0.88").split(",").map(Number);
@@ -116,23 +133,41 @@ try {
   }
   check("the move stick walks the operator", moved > 1, `${moved.toFixed(2)} m`);
 
-  // 4. A tap on the right half fires.
+  // 4. The fire button (the red one left of the aim stick) fires while held.
   const shotsBefore = (await events()).filter(e => e.ev === "shot").length;
-  await tap(W * 0.75, H * 0.35);
-  await sleep(800);
+  const fireAt = (process.env.QB_FIRE_AT || "0.790,0.824").split(",").map(Number);
+  await page.touchscreen.touchStart(W * fireAt[0], H * fireAt[1]);
+  await sleep(1500);
+  await page.touchscreen.touchEnd();
+  await sleep(500);
   const shots = (await events()).filter(e => e.ev === "shot").length - shotsBefore;
-  check("a tap fires", shots > 0, `${shots} shots`);
+  check("the fire button fires", shots > 0, `${shots} shots`);
   await shot("mission.png");
 
-  // 5. The pause button (top right of the HUD) pauses.
-  const pauseAt = (process.env.QB_PAUSE_AT || "0.955,0.09").split(",").map(Number);
-  const logBefore = (await log()).length;
+  // 5. The pause button (top right of the HUD) pauses: the mission's clock stops, so the
+  // operator's state lines (every 30 frames of play) stop coming.
+  const pauseAt = (process.env.QB_PAUSE_AT || "0.970,0.064").split(",").map(Number);
+  const ticks = async () => (await events()).filter(e => e.ev === "operator").length;
+  const playing = await ticks();
+  const t0 = Date.now();
+  for (let i = 0; i < 75 && (await ticks()) <= playing + 1; i++) await sleep(200);
+  const missionFps = 30 * ((await ticks()) - playing) / ((Date.now() - t0) / 1000);
+  console.log(`(about ${missionFps.toFixed(0)} mission frames a second at ${W * DPR} x ${H * DPR})`);
+  const ran = (await ticks()) > playing;
   await tap(W * pauseAt[0], H * pauseAt[1]);
-  await sleep(800);
-  const after = (await log()).slice(logBefore);
-  const paused = await page.evaluate(() => window.qbLog.some(l => /pause/i.test(l)));
-  check("the pause button pauses", paused || /paus/i.test(after), after.split("\n").slice(-2).join(" | "));
+  await sleep(500);
+  const atPause = await ticks();
+  // at least two state lines' worth of play at the measured rate, and never under 3 s
+  await sleep(Math.min(15000, Math.max(3000, 2 * 30000 / Math.max(missionFps, 1))));
+  const held = (await ticks()) === atPause;
+  check("the pause button pauses", ran && held, `state lines ${playing} -> ${atPause} -> ${await ticks()}`);
   await shot("paused.png");
+
+  // A setting changed on the pause screen (haptics) is what must survive the reload.
+  const hapticsAt = (process.env.QB_HAPTICS_AT || "0.5,0.797").split(",").map(Number);
+  await tap(W * hapticsAt[0], H * hapticsAt[1]);
+  await sleep(2500);
+  await shot("paused-haptics-off.png");
 
   // 6. Settings and the profile survive a reload (IndexedDB).
   const files = () => page.evaluate(() => {
@@ -155,8 +190,11 @@ try {
   const reload = await open([]);
   await sleep(1000);
   const restored = await files();
-  const kept = names.length > 0 && names.every(p => restored[p] !== undefined);
-  check("settings and profile survive a reload", kept, names.join(", ") || "nothing was saved");
+  const kept = names.length > 0 && names.every(p => restored[p] === saved[p]);
+  const settings = Object.keys(restored).find(p => /settings|config/.test(p) && p.endsWith(".json"));
+  const hapticsOff = settings && /"[^"]*haptic[^"]*"\s*:\s*0/i.test(restored[settings]);
+  check("settings and profile survive a reload", kept && hapticsOff,
+        `${names.join(", ") || "nothing was saved"}${hapticsOff ? "; haptics still off" : "; the haptics change is lost"}`);
   check("first frame after a reload within 3 s", reload.firstFrame <= 3000, `${Math.round(reload.firstFrame)} ms`);
   check("no script errors", errors.length === 0, errors.slice(0, 3).join(" | "));
   fs.writeFileSync(path.join(outDir, "log.txt"), await log());
