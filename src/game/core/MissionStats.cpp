@@ -30,11 +30,15 @@ bool MissionStats::Take(Snapshot& s) {
     if (!flow) return false;
     // a new mission (another scene, or the same house again) starts a new snapshot: the
     // debrief's settlement stays with the mission it belongs to
-    std::string map = Game::Map ? Game::Map->mapId : std::string();
-    if (!s.ran || s.map != map || s.flow != flow || flow->Elapsed() < s.time) s = Snapshot{};
+    // read in place: the snapshot is taken every frame and must not allocate
+    static const std::string noMap;
+    const std::string& map = Game::Map ? Game::Map->mapId : noMap;
+    if (!s.ran || s.map != map || s.flow != flow || flow->Elapsed() < s.time) {
+        s = Snapshot{};
+        s.map = map;
+    }
     s.ran = true;
     s.flow = flow;
-    s.map = map;
     s.result = ResultName(flow->Result());
     s.time = flow->Elapsed();
     s.hostilesDown = flow->HostilesDown();

@@ -19,6 +19,7 @@
 #include "game/presentation/DebugViews.h"
 #include "game/world/HouseBehaviours.h"
 #include "game/world/HouseLoader.h"
+#include "game/world/VisionSystem.h"
 
 namespace {
 // The start screen until the lobby exists: the frame's colour answers the player's input,
@@ -105,6 +106,7 @@ AppConfig GameMain::Config() {
     config.onShutdown = [] { Trace::Close(); };
     config.onStart = [] {
         SystemLabels::Register();
+        VisionSystem::RegisterDebugView();
         DebugViews::Install();
         SceneManager::AddLoader([](const std::string& name, SceneBuild& build) {
             if (name != "Start") return false;

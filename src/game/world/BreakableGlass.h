@@ -1,17 +1,21 @@
 #pragma once
 // A breakable window pane on an outer wall. Its node sits at the pane's centre; the node's right
-// axis runs along the wall and its up axis is world up. The house loader creates it with its
-// size, pane and blocker; breaking builds on these.
+// axis runs along the wall and its up axis is world up. Intact, its blocker stops shots and
+// bodies; the first hit of any kind (a shot, a blast) shatters it for good, with the sound and
+// a glass noise hostiles hear 9 m away.
 #include <glm/vec3.hpp>
 
 #include "engine/scene/Component.h"
+#include "game/actors/HitInfo.h"
 
 class Collider;
 class Renderer;
 
-class BreakableGlass : public Component {
+class BreakableGlass : public Component, public IDamageable {
 public:
-    bool Alive() const { return !Broken; }
+    bool Alive() const override { return !Broken; }
+    /// Breaks the pane once; a broken window ignores every later hit.
+    void TakeHit(HitInfo& hit) override;
 
     Renderer* pane = nullptr;      ///< the glass
     Collider* blocker = nullptr;   ///< stops shots and bodies while intact; on a child of the window

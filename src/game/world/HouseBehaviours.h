@@ -2,8 +2,8 @@
 // How the house loader hands its doors, windows and televisions to the systems that make them
 // behave, and how a house scene starts. The loader builds every scene node, collider and
 // renderer itself; what moves or reacts is created through the factories here, which the
-// systems that own those behaviours set at start-up. Unset, a door gets a plain
-// DoorController, a window a plain BreakableGlass and a television nothing more. The parts
+// systems that own those behaviours set at start-up. Unset, a door gets a DoorController, a
+// window a BreakableGlass and a television a TvFlicker, each with its authored values. The parts
 // handed to a factory, `baked` included, are valid during the call only.
 #include <functional>
 #include <string>

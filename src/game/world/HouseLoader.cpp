@@ -26,6 +26,7 @@
 #include "game/world/DoorController.h"
 #include "game/world/HouseBehaviours.h"
 #include "game/world/MapRuntime.h"
+#include "game/world/TvFlicker.h"
 
 #ifndef QB_BAKED_HOUSE_DIR
 #define QB_BAKED_HOUSE_DIR "houses"
@@ -179,7 +180,13 @@ BreakableGlass* HouseBehaviours::MakeWindow(const WindowParts& parts) {
 }
 
 void HouseBehaviours::MakeTv(const TvParts& parts) {
-    if (tv_) tv_(parts);
+    if (tv_) {
+        tv_(parts);
+        return;
+    }
+    auto* tv = parts.node->AddComponent<TvFlicker>();
+    tv->glow = parts.glow;
+    tv->screen = parts.screen;
 }
 
 bool HouseBehaviours::StartBootstrap(const std::string& name, Node& node, Camera& camera) {

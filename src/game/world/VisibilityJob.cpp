@@ -208,12 +208,14 @@ void VisibilityJob::Run() {
         if (i1 < nc && corners[i1] < best) best = corners[i1], from = 2;
         if (i2 < nc && corners[i2] + CornerNudge < best) best = corners[i2] + CornerNudge, from = 3;
         if (from < 0) break;   // not a number: nothing sensible to cast
-        switch (from) {
-        case 0: cast(best, uniformDirs[iu++]); break;
-        case 1: ++i0, cast(best, Direction(best)); break;
-        case 2: cast(best, cornerDirs[i1++]); break;
-        default: ++i2, cast(best, Direction(best)); break;
+        const size_t at = from == 0 ? iu++ : from == 1 ? i0++ : from == 2 ? i1++ : i2++;
+        if (!Angles.empty() && best == Angles.back()) {
+            // end points shared by several segments give the same ray more than once
+            Angles.push_back(best);
+            Hits.push_back(Hits.back());
+            continue;
         }
+        cast(best, from == 0 ? uniformDirs[at] : from == 2 ? cornerDirs[at] : Direction(best));
     }
 }
 

@@ -13,6 +13,8 @@
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Time.h"
+#include "game/core/Game.h"
+#include "game/presentation/DebugViews.h"
 #include "game/world/DoorController.h"
 #include "game/world/MapRuntime.h"
 
@@ -97,6 +99,27 @@ void VisionSystem::Init(MapRuntime* m, Shader* fan, Shader* blend) {
     BuildOutdoor();
     ClearMemory();
     ready = true;
+}
+
+void VisionSystem::RegisterDebugView() {
+    // the eye, the first 3 m of the cone's edges, and the outline of the view fan where its rays stop
+    DebugViews::Register("vision", [](DebugCanvas& c) {
+        const VisionSystem* v = Game::Vision;
+        if (!v || !v->viewFan) return;
+        const glm::vec4 eyeColour{1, 1, 0.3f, 1}, edgeColour{1, 0.55f, 0.1f, 1}, fanColour{0.3f, 0.9f, 1, 0.8f};
+        const float y = 0.06f;
+        c.PlanLine(v->Eye - glm::vec2(0.2f, 0), v->Eye + glm::vec2(0.2f, 0), eyeColour, 0.05f, y);
+        c.PlanLine(v->Eye - glm::vec2(0, 0.2f), v->Eye + glm::vec2(0, 0.2f), eyeColour, 0.05f, y);
+        for (float side : {-1.0f, 1.0f}) {
+            float a = glm::radians(ConeHalfAngle) * side;
+            glm::vec2 d{v->AimDir.x * std::cos(a) - v->AimDir.y * std::sin(a),
+                        v->AimDir.x * std::sin(a) + v->AimDir.y * std::cos(a)};
+            c.PlanLine(v->Eye, v->Eye + d * 3.0f, edgeColour, 0.04f, y);
+        }
+        const std::vector<glm::vec3>& fan = v->viewFan->Vertices();
+        for (size_t k = 2; k + 2 < fan.size(); k += 2)
+            c.PlanLine({fan[k].x, fan[k].y}, {fan[k + 2].x, fan[k + 2].y}, fanColour, 0.025f, y);
+    });
 }
 
 void VisionSystem::BuildOutdoor() {

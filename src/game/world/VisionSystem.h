@@ -75,6 +75,8 @@ public:
     static std::unique_ptr<RenderTarget> MakeRt(int w, int h, const std::string& name);
     /// Forgets everything seen: every texture cleared, outdoor ground marked.
     void ClearMemory();
+    /// The developer overlay "vision" (--debug vision): the eye, the cone's edges, the fan's outline.
+    static void RegisterDebugView();
 
     // inspection (tests, debug views)
     const Mesh* ViewFan() const { return viewFan.get(); }

@@ -215,6 +215,7 @@ TEST_F(Mission, OnlyGunshotsAndExplosionsStartTheHostageClockAndOnlyOnce) {
     Game::Noise({7, 0, 6}, 16, NoiseKind::Gunshot);   // title up: not playing yet
     flow().Deploy();
     StepFor(1.2f);
+    Hush();   // a hostile's own shot would start the clock too
     for (NoiseKind k : {NoiseKind::Door, NoiseKind::Glass, NoiseKind::Voice, NoiseKind::Footstep})
         Game::Noise({7, 0, 6}, 16, k);
     StepFor(30, 0.05f);
@@ -341,7 +342,7 @@ TEST_F(Mission, FirstShotArmsReinforcementsThatRaiseTheTotalAtOnceAndArriveFromT
         glm::vec3 at = GameFlow::Open(*map, map->reinforce[i % map->reinforce.size()]);
         glm::vec3 toward = op + glm::vec3(4 * u1 - 2, 0, 4 * u2 - 2);
         EXPECT_EQ(e->GetNode().Name(), "Hostile" + std::to_string(4 + i));
-        EXPECT_EQ(e->Position(), at);
+        EXPECT_EQ(e->spawn.pos, at);   // spawned there; it sets off towards the operator at once
         EXPECT_NEAR(e->spawn.yaw, glm::degrees(std::atan2(toward.x - at.x, toward.z - at.z)), 1e-3f);
         EXPECT_EQ(e->spawn.kind, u3 < 0.5 ? EnemyKind::Rifle : u3 < 0.8 ? EnemyKind::Shotgun : EnemyKind::Pistol);
         EXPECT_EQ(e->spawn.look, look);
@@ -377,6 +378,7 @@ TEST(MissionOpen, FindsTheNearestWalkableCellRingByRing) {
 TEST_F(Mission, HouseClearsWhenHostilesAreDownRoomsClearAndHostagesResolved) {
     LogCapture log;
     Play();
+    OpenDoors();
     KillAll();
     Settle();
     EXPECT_EQ(Game::Rooms->ClearedCount(), Game::Rooms->IndoorCount());
@@ -400,6 +402,7 @@ TEST_F(Mission, HouseClearsWhenHostilesAreDownRoomsClearAndHostagesResolved) {
 TEST_F(Mission, HouseNeverClearsWhileARoomCannotBeCleared) {
     map->rooms[5].samples.clear();   // the study: nothing to see there
     Play();
+    OpenDoors();
     KillAll();
     Game::Hostages[0]->Secure();
     StepFor(2);
@@ -410,6 +413,7 @@ TEST_F(Mission, HouseNeverClearsWhileARoomCannotBeCleared) {
 TEST_F(Mission, HostageLostToTheClockCountsAsResolved) {
     UseRound(Situation::HostageClock);
     Play();
+    OpenDoors();
     Game::Noise({7, 0, 6}, 16, NoiseKind::Gunshot);
     StepFor(Round::ClockSeconds() + 0.5f, 0.05f);
     ASSERT_EQ(flow().HostagesLost(), 1);
@@ -641,7 +645,7 @@ TEST_F(Mission, NoiseIsHeardWithinItsRadiusAndMuffledBehindDoors) {
     Game::Noise({7.1f, 0, 4}, 9.9f, NoiseKind::Door);
     EXPECT_EQ(kitchen.state, EnemyBrain::State::Patrol);
     Game::Noise({7.1f, 0, 4}, 10.1f, NoiseKind::Door);
-    EXPECT_EQ(kitchen.state, EnemyBrain::State::Hold);
+    EXPECT_NE(kitchen.state, EnemyBrain::State::Patrol);   // heard: it holds, or goes to look
     Kill(&hall);
     Game::Noise({7, 0, 2}, 30, NoiseKind::Explosion);
     EXPECT_EQ(hall.state, EnemyBrain::State::Dead);

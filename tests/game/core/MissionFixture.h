@@ -83,6 +83,14 @@ protected:
         flow().Deploy();
         StepFor(1.2f);
         ASSERT_TRUE(flow().Playing());
+        Hush();
+    }
+    /// These cases are about the flow: the house's hostiles stand where they were put (their
+    /// brains are off; they still hear, are hit and report), and any hostile's bullets pass the
+    /// operator (he stands off the layer they strike). Hits handed to him still land.
+    void Hush() {
+        for (EnemyBrain* e : Game::Enemies) e->SetEnabled(false);
+        if (Game::Player) Game::Player->GetNode().SetLayerRecursive(0);
     }
 
     GameFlow& flow() { return *Game::Flow; }
@@ -98,6 +106,13 @@ protected:
     }
     /// Lets a hit-stop run out (real time).
     void Settle() { StepFor(0.8f); }
+    /// Swings every door of the house open, quietly, so that every room can be seen from the yard
+    /// (nothing is seen through a closed door).
+    void OpenDoors() {
+        for (DoorController* d : map->doors)
+            if (d && Game::Player) d->Open(Game::Player->Position(), true);
+        StepFor(0.6f);
+    }
 
     TempDir data;
     MapRuntime* map = nullptr;

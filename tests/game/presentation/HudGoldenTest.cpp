@@ -28,7 +28,9 @@
 #include "game/presentation/Ui.h"
 #include "game/progression/Loc.h"
 #include "game/progression/Profile.h"
+#include "game/world/DoorController.h"
 #include "game/world/HouseBehaviours.h"
+#include "game/world/MapRuntime.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -171,7 +173,11 @@ TEST(HudGolden, DebriefOfAClearedMission) {
     TempDir dir;
     std::string shot = dir.File("hud_debrief.png");
     Script clear = [](int frame) {
-        if (frame == 1 && Game::Flow) Game::Flow->Deploy();
+        if (frame == 1 && Game::Flow) {
+            Game::Flow->Deploy();
+            // every room seen from the yard: nothing is seen through a closed door
+            for (DoorController* d : Game::Map->doors) d->Open(Game::Player->Position(), true);
+        }
         if (frame == 30 && Game::Player) {
             Game::Player->ShotsFired = 12, Game::Player->ShotsHit = 9, Game::Player->DamageTaken = 22.5f;
             for (EnemyBrain* e : Game::Enemies) {

@@ -363,6 +363,7 @@ TEST_F(HudMission, FailedMissionDebriefShowsNoRatingAndPaysCombatOnly) {
 TEST_F(HudMission, ClearedDebriefRatesSettlesAwardsAndSaves) {
     Settings::SetDifficulty(1);
     Play();
+    OpenDoors();
     op().ShotsFired = 4, op().ShotsHit = 3, op().DamageTaken = 30;
     KillAll();
     Settle();

@@ -5,6 +5,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/render/Renderer.h"
 #include "game/core/MissionFixture.h"
 #include "game/core/Settings.h"
 #include "game/core/Trace.h"
@@ -102,4 +103,33 @@ TEST_F(TrapMission, DirectedTrapBlastSparesWhatStandsBehindIt) {
     Game::Player->Health = 100;
     Game::Fx->TrapBlast(p, glm::vec3(0));
     EXPECT_LT(Game::Player->Health, 100);
+}
+
+TEST_F(TrapMission, AChargeBeepsFasterAndBlowsAfterOneAndAHalfSeconds) {
+    door->Disarm();
+    Game::Fx->PlantCharge(door, Game::Player->Position());
+    ASSERT_EQ(Game::Fx->charges.size(), 1u);
+    MeshRenderer* led = Game::Fx->charges[0].led;
+    bool lit = led->Enabled();
+    std::vector<float> toggles;
+    float t = 0;
+    const float dt = 1.0f / 120;
+    while (!Game::Fx->charges.empty() && t < 3) {
+        Step(dt);
+        t += dt;
+        if (Game::Fx->charges.empty()) break;
+        if (led->Enabled() != lit) {
+            lit = led->Enabled();
+            toggles.push_back(t);
+        }
+    }
+    EXPECT_NEAR(t, 1.5f, 2 * dt) << "the fuse";
+    EXPECT_TRUE(door->Breached);
+    ASSERT_GE(toggles.size(), 5u);
+    EXPECT_LE(toggles[0], dt + 1e-4f) << "the first beep at once";
+    EXPECT_NEAR(toggles[1] - toggles[0], 0.38f, 2 * dt);
+    for (size_t i = 2; i < toggles.size(); ++i)
+        EXPECT_LE(toggles[i] - toggles[i - 1], toggles[i - 1] - toggles[i - 2] + 1e-3f) << "beeps only quicken";
+    EXPECT_GE(toggles.back() - toggles[toggles.size() - 2], 0.1f - 2 * dt);
+    EXPECT_TRUE(flow().BulletTime()) << "he blew it 0.8 m away, in sight of it";
 }
