@@ -4,10 +4,10 @@
 // checked against the latter; these are the ones it leans on.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cctype>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -19,8 +19,8 @@
 
 // emscripten's libc++ has std::from_chars for integers only; the floating-point forms on the
 // C library's strtof/strtod (the module runs in the "C" locale, so the decimal point is '.').
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <string>
 
 namespace qb_web {

@@ -65,8 +65,8 @@ struct Shelf {
 struct Voice {
     ClipHandle clip;
     VoiceParams params;
-    double position = 0;      // frames into the clip
-    int64_t delayFrames = 0;  // output frames of silence still ahead
+    double position = 0;       // frames into the clip
+    int64_t delayFrames = 0;   // output frames of silence still ahead
     bool paused = false, armed = false;
     Shelf shelf;
     float filterGain = 1, left = 0.7071f, right = 0.7071f;
@@ -197,7 +197,8 @@ public:
         for (Voice& v : voices_) MixVoice(v, out, frames);
         for (size_t i = 0; i < static_cast<size_t>(frames) * channels_; ++i) {
             float s = out[i] * master_;
-            if (limiter_ && std::fabs(s) > 0.9f) s = std::copysign(0.9f + 0.1f * std::tanh((std::fabs(s) - 0.9f) * 10), s);
+            if (limiter_ && std::fabs(s) > 0.9f)
+                s = std::copysign(0.9f + 0.1f * std::tanh((std::fabs(s) - 0.9f) * 10), s);
             out[i] = s;
         }
     }

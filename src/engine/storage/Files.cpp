@@ -34,9 +34,11 @@ bool SyncFolderOf(const std::string& path) {
     // In the browser the folders live in memory, mirrored to IndexedDB: every finished save
     // (the rename that makes it whole) is written through. The page's qbPersist runs one sync
     // at a time and another once the last is done, so no save is left behind.
-    EM_ASM({
-        if (Module.qbPersist) Module.qbPersist(UTF8ToString($0));
-    }, path.c_str());
+    EM_ASM(
+        {
+            if (Module.qbPersist) Module.qbPersist(UTF8ToString($0));
+        },
+        path.c_str());
 #endif
     fs::path dir = fs::path(path).parent_path();
     if (dir.empty()) dir = ".";

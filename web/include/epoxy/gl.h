@@ -2,6 +2,7 @@
 // The phone build's stand-in for libepoxy: WebGL 2 is OpenGL ES 3.0, and emscripten links its
 // functions directly, so the engine's GL code compiles against the plain GLES 3 headers.
 #include <GLES3/gl3.h>
+// the extensions header needs the core types first
 #include <GLES2/gl2ext.h>
 
 #include <cstdio>
