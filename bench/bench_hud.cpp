@@ -2,9 +2,11 @@
 // the HUD's update (status, clocks, context buttons, throwables, fades, intel marks, the hit
 // marker, the typed card, the banner), the labels' width fitting and the UI pass that lays the
 // canvas out and batches it. The rest of the mission is stepped outside the timed region.
-// Counters: UI draw calls and vertices of the frame.
+// Counters: UI draw calls and vertices of the frame, heap allocations of a steady frame (the
+// card's typed text is copied into its label while it types; without the card there are none).
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -28,6 +30,28 @@
 #include "game/presentation/Ui.h"
 #include "game/progression/Profile.h"
 #include "game/world/DoorController.h"
+
+// Every allocation of the process goes through here, so a steady HUD frame can be shown to make none.
+namespace {
+std::atomic<uint64_t> allocations{0};
+}
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* malloc(size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(n);
+}
+void* calloc(size_t a, size_t b) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(a, b);
+}
+void* realloc(void* p, size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, n);
+}
+}
 
 namespace {
 struct Mission {
@@ -89,8 +113,9 @@ struct Mission {
     void Busy(int frame) {
         Hud& hud = *Game::Hud;
         PlayerController& op = *Game::Player;
-        op.Mag = 7 + frame % 3;
-        op.Health = 30 + static_cast<float>(frame % 5);
+        // the numbers change with the events (every 20th frame), as they do in play
+        op.Mag = 7 + (frame / 20) % 3;
+        op.Health = 30 + static_cast<float>((frame / 20) % 5);
         if (!Game::Map->doors.empty()) {
             op.NearDoor = Game::Map->doors[1];
             for (DoorController* d : Game::Map->doors) d->TrapKnown = true;
@@ -122,20 +147,28 @@ void BM_HudFrame(benchmark::State& state) {
     UiBatcher batcher;
     int frame = 0;
     size_t calls = 0, vertices = 0;
+    uint64_t allocs = 0, frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
         m.Busy(frame++);
         Time::Advance(1.0f / 60);
+        // the frames that start an event (texts replaced) are not the steady state
+        bool steady = frame % 20 != 1;
+        uint64_t before = allocations.load(std::memory_order_relaxed);
         state.ResumeTiming();
         Game::Hud->Update();
         for (FitWidth* f : m.fits) f->LateUpdate();
         UiSystem::Build(batcher, Screen::width, Screen::height);
+        state.PauseTiming();
+        if (steady && frame > 100) allocs += allocations.load(std::memory_order_relaxed) - before, ++frames;
+        state.ResumeTiming();
         calls = batcher.List().commands.size();
         vertices = batcher.List().vertices.size();
         benchmark::DoNotOptimize(calls);
     }
     state.counters["ui_draw_calls"] = static_cast<double>(calls);
     state.counters["ui_vertices"] = static_cast<double>(vertices);
+    state.counters["allocs"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
 }
 BENCHMARK(BM_HudFrame)->Unit(benchmark::kMicrosecond);
 }   // namespace

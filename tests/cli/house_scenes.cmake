@@ -10,8 +10,9 @@ foreach(scene ${scenes})
   endif()
   string(FIND "${out}${err}" "[House] ${scene}: no \"" shown)
   string(FIND "${out}${err}" "[Round] " started)   # a mission scene's bootstrap rolled its round
+  string(FIND "${out}${err}" "[Lobby] ready" lobby)   # the lobby's bootstrap built the lobby
   string(FIND "${out}${err}" "\"warnings\":0" clean)
-  if((shown EQUAL -1 AND started EQUAL -1) OR clean EQUAL -1)
+  if((shown EQUAL -1 AND started EQUAL -1 AND lobby EQUAL -1) OR clean EQUAL -1)
     message(FATAL_ERROR "${scene}: did not load cleanly:\n${out}\n${err}")
   endif()
 endforeach()

@@ -6,6 +6,12 @@
 # in the world tests; this is the whole game doing it).
 include(${SOURCE_DIR}/tests/support/CliSupport.cmake)
 set(ENV{FONTCONFIG_FILE} ${SOURCE_DIR}/content/fonts.conf)
+# Every run here draws through the software GL driver, whose threads leave LeakSanitizer's
+# exit-time scan in a fatal error under load; the mission's own code is leak-checked by the
+# GL-less runs of the other checks.
+if(DEFINED ENV{ASAN_OPTIONS})
+  set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:detect_leaks=0:malloc_context_size=0")
+endif()
 
 file(READ ${SOURCE_DIR}/content/missions.json catalog)
 string(JSON scene GET "${catalog}" missions 0 scene)

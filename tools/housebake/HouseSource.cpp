@@ -31,7 +31,7 @@ public:
     const json* Get(const char* key, bool required) {
         return JsonRecord::Get(key, required ? JsonNeed::Required : JsonNeed::Optional);
     }
-    std::string Str(const char* key, std::optional<std::string> def = std::nullopt) {
+    std::string Str(const char* key, const std::optional<std::string>& def = std::nullopt) {
         return String(key, def.value_or(""), def ? JsonNeed::Optional : JsonNeed::Required);
     }
     float Num(const char* key, std::optional<float> def, float lo = -1e6f, float hi = 1e6f) {

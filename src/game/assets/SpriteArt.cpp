@@ -509,7 +509,7 @@ void BadgeFlawless(Mask& m) {
 void DrawLaurel(Mask& m) {
     // Two branches round the lower two thirds of a circle, leaves pointing up along them.
     for (int side : {-1, 1}) {
-        m.Arc({0, 0}, 0.84f, 0.05f, side < 0 ? 200 : -70, side < 0 ? 250 : -20);
+        m.Arc({0, 0}, 0.84f, 0.05f, side < 0 ? 140 : -85, side < 0 ? 265 : 40);
         for (int i = 0; i < 7; ++i) {
             float a = side < 0 ? 262 - i * 20.0f : -82 + i * 20.0f;   // from the bottom upwards
             glm::vec2 at = Dir(a) * 0.84f;

@@ -5,6 +5,7 @@
 #include "engine/render/Shader.h"
 #include "engine/scene/Resources.h"
 #include "game/assets/CharacterAssets.h"
+#include "game/assets/LaserArt.h"
 #include "game/assets/PostLook.h"
 #include "game/assets/SoundBank.h"
 #include "game/assets/SpriteArt.h"
@@ -37,6 +38,7 @@ void RegisterOnce() {
         SoundBanks::Fill(*record);
         SpriteArt::Fill(*record);   // the sprites, drawn into the runtime atlas
         record->postProfile = PostLook::Profile();
+        LaserArt::Fill(*record);   // the beam and its dot
         record->visionFan = Shader::Find("visionFan");
         record->visionBlend = Shader::Find("visionBlend");
         for (auto& build : Builders()) build(*record);

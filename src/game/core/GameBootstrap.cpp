@@ -11,6 +11,7 @@
 #include "game/core/Layers.h"
 #include "game/core/QualityGovernor.h"
 #include "game/core/Settings.h"
+#include "game/platform/Platform.h"
 #include "game/presentation/AudioDirector.h"
 #include "game/presentation/CameraRig.h"
 #include "game/presentation/FxSystem.h"
@@ -38,6 +39,7 @@ void GameBootstrap::Awake() {
     GameAssets* assets = GameAssets::Load();
     Game::Assets = assets;
     if (assets) Loc::ApplyFonts(*assets);
+    Platform::Ensure();   // the native receiver, made by whichever scene starts first
 
     Game::Map = GetScene().FindComponent<MapRuntime>();
     QB_ASSERT(Game::Map, "a mission scene holds one map description");

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/app/AppModule.h"
 #include "engine/core/CommandLine.h"
 #include "engine/core/Device.h"
 #include "engine/core/Log.h"
@@ -16,10 +17,14 @@
 #include "game/core/SceneFlow.h"
 #include "game/core/SystemLabels.h"
 #include "game/core/Trace.h"
+#include "game/lobby/LobbyAutoplay.h"
+#include "game/lobby/LobbyBootstrap.h"
 #include "game/presentation/DebugViews.h"
 #include "game/world/HouseBehaviours.h"
 #include "game/world/HouseLoader.h"
 #include "game/world/VisionSystem.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 // The start screen until the lobby exists: the frame's colour answers the player's input,
@@ -41,6 +46,27 @@ public:
         if (Input::GetKeyDown(Key::Escape)) Device::Quit();
     }
     float flash = 0;
+};
+
+/// Adds every lobby ↔ mission switch and its time to the --stats line.
+class LoopStats final : public AppModule {
+public:
+    const char* Name() const override { return "loop"; }
+    void AddStats(nlohmann::json& stats) override {
+        nlohmann::json loads = nlohmann::json::array();
+        double toMission = 0, toLobby = 0;
+        for (const auto& l : LobbyAutoplay::Loads()) {
+            loads.push_back({{"from", l.from}, {"to", l.to}, {"seconds", std::round(l.seconds * 1000) / 1000}});
+            if (l.from == SceneFlow::LobbyScene && l.to != SceneFlow::LobbyScene)
+                toMission = std::max(toMission, l.seconds);
+            if (l.to == SceneFlow::LobbyScene && l.from != SceneFlow::LobbyScene && !l.from.empty())
+                toLobby = std::max(toLobby, l.seconds);
+        }
+        stats["scene_loads"] = loads;
+        stats["lobby_to_mission_s"] = std::round(toMission * 1000) / 1000;
+        stats["mission_to_lobby_s"] = std::round(toLobby * 1000) / 1000;
+        stats["missions_ended"] = LobbyAutoplay::MissionsEnded();
+    }
 };
 }   // namespace
 
@@ -78,6 +104,10 @@ const char* GameMain::LaunchSwitchHelp() {
   -qblang CODE        language code, ahead of the stored setting
   -qbko               Korean, ahead of the stored setting
 
+playing without a player:
+  --autoplay          in the lobby, deploy the selected operation; at the debrief, return
+  --missions N        quit once the Nth mission has ended
+
 developer views:
   --deploy            a mission scene starts deployed, as arriving from the lobby does
                       (no title card)
@@ -100,9 +130,9 @@ AppConfig GameMain::Config() {
     config.configFolder = "quellbrook";
     config.dataFolder = "quellbrook";
     config.contentSearch = {"content", "../share/quellbrook/content"};
-    config.defaultScene = "Start";
+    config.defaultScene = SceneFlow::LobbyScene;
     config.helpExtra = LaunchSwitchHelp();
-    config.flags = {"--overview", "--deploy", "--debug", "--round-seed", "--trace"};
+    config.flags = {"--overview", "--deploy", "--debug", "--round-seed", "--trace", "--autoplay", "--missions"};
     config.onShutdown = [] { Trace::Close(); };
     config.onStart = [] {
         SystemLabels::Register();
@@ -121,6 +151,21 @@ AppConfig GameMain::Config() {
         HouseBehaviours::SetBootstrap("GameBootstrap", [](Node& node, Camera& camera) {
             node.AddComponent<GameBootstrap>()->mainCamera = &camera;
         });
+        HouseBehaviours::SetBootstrap("LobbyBootstrap", [](Node& node, Camera& camera) {
+            node.AddComponent<LobbyBootstrap>()->mainCamera = &camera;
+        });
+        // Without its baked house the lobby still opens, on a bare stage at the origin.
+        SceneManager::AddLoader([](const std::string& name, SceneBuild& build) {
+            if (name != SceneFlow::LobbyScene) return false;
+            build.Step([](Scene& scene) {
+                auto* cam = scene.CreateNode("Main Camera")->AddComponent<Camera>();
+                cam->main = true;
+                scene.CreateNode("Bootstrap")->AddComponent<LobbyBootstrap>()->mainCamera = cam;
+            });
+            return true;
+        });
+        LobbyAutoplay::Install();
+        App::AddModule(std::make_unique<LoopStats>());
     };
     return config;
 }

@@ -53,6 +53,13 @@ void SetShown(const Component* c, bool on) {
 void SetText(Label* l, const std::string& text) {
     if (l && l->Text() != text) l->SetText(text);
 }
+/// a + b, appended piece by piece ("literal" + std::string&& trips a false -Wrestrict in GCC 12).
+std::string Joined(std::string_view a, std::string_view b) {
+    std::string s;
+    s.reserve(a.size() + b.size());
+    s.append(a).append(b);
+    return s;
+}
 
 // What the operator offers, read from its own state. The operator's class may answer these
 // itself; where it does, its answer is used.
@@ -443,7 +450,7 @@ void Hud::RoomCallout(const std::string& room, bool clear) {
 }
 
 void Hud::AmmoPickedUp(int rounds) {
-    SetText(pickupText, "+" + std::to_string(rounds));
+    SetText(pickupText, Joined("+", std::to_string(rounds)));
     pickupT = 1.4f;
 }
 
@@ -571,7 +578,7 @@ void Hud::TickStatus(PlayerController& op) {
     bool low = LowAmmo(op.Mag, magSize);
     SetText(ammo, std::to_string(op.Mag));
     if (ammo) ammo->color = low ? Ui::Accent : Ui::Ink;
-    SetText(reserve, "/" + std::to_string(op.Reserve));
+    SetText(reserve, Joined("/", std::to_string(op.Reserve)));
     SetText(flashCount, std::to_string(op.Left(op.Selected)));
     if (throwIcon) throwIcon->sprite = ThrowIcon(op.Selected);
     float h = op.Health / 100;
@@ -581,8 +588,8 @@ void Hud::TickStatus(PlayerController& op) {
     }
     if (Game::Flow) SetText(timer, MissionTime(Game::Flow->Elapsed()));
     if (Game::Rooms)
-        SetText(roomsText, "ROOMS " + std::to_string(Game::Rooms->ClearedCount()) + "/" +
-                               std::to_string(Game::Rooms->IndoorCount()));
+        SetText(roomsText, Joined(Joined("ROOMS ", std::to_string(Game::Rooms->ClearedCount())),
+                                  Joined("/", std::to_string(Game::Rooms->IndoorCount()))));
     if (plan && planDot) {
         glm::vec3 p = op.Position();
         planDot->SetAnchoredPosition(plan->Project({p.x, p.z}));

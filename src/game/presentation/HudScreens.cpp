@@ -18,6 +18,7 @@
 #include "game/core/Round.h"
 #include "game/core/SceneFlow.h"
 #include "game/core/Settings.h"
+#include "game/core/Trace.h"
 #include "game/presentation/AudioDirector.h"
 #include "game/presentation/BadgeView.h"
 #include "game/presentation/Hud.h"
@@ -41,6 +42,13 @@ void SetText(Label* l, const std::string& text) {
     if (l && l->Text() != text) l->SetText(text);
 }
 std::string OnOff(bool on) { return on ? "ON" : "OFF"; }
+/// a + b, appended piece by piece ("literal" + std::string&& trips a false -Wrestrict in GCC 12).
+std::string Joined(std::string_view a, std::string_view b) {
+    std::string s;
+    s.reserve(a.size() + b.size());
+    s.append(a).append(b);
+    return s;
+}
 }   // namespace
 
 // ---- labels ----
@@ -398,8 +406,26 @@ void Hud::ShowDebrief() {
         s.hostagesLost = flow ? flow->HostagesLost() : 0;
         s.difficulty = o.difficulty;
         s.rating = rating;
-        ShowBadges(Badges::Award(s));
+        std::vector<BadgeAward> awards = Badges::Award(s);
+        ShowBadges(awards);
         Profile::Save();
+
+        // what the run reports: --stats' mission object and the event trace
+        int64_t credits = (reward.doubled ? 2 * int64_t{reward.total} : reward.total) + reward.rankBonus;
+        MissionStats::Snapshot& stats = MissionStats::Last();
+        MissionStats::Take(stats);
+        stats.rating = rating;
+        stats.credits = credits;
+        stats.experience = reward.total;
+        Trace::Event("debrief")
+            .Add("cleared", cleared)
+            .Add("rating", rating)
+            .Add("total", reward.total)
+            .Add("credits", credits)
+            .Add("xp", reward.total)
+            .Add("rank_before", reward.rankBefore)
+            .Add("rank_after", reward.rankAfter)
+            .Add("badges", static_cast<int>(awards.size()));
     }
     std::string bonusName = round ? round->BonusName(Game::Map) : std::string();
     rewardText = RewardLines(reward, round, bonusMet, bonusName);
@@ -434,13 +460,14 @@ void Hud::ShowBadges(const std::vector<BadgeAward>& awards) {
         Ui::Place(name->Rect(), {0.5f, 1}, {0.5f, 1}, {0, -92}, {140, 26});
         std::string text = award.count == 1   ? Loc::T("NEW", "첫 획득")
                            : award.levelledUp ? Loc::T("LEVEL UP  ", "레벨 업  ") + std::to_string(level)
-                                              : "LV " + std::to_string(level) + " · " + Badges::Progress(award.count);
+                                              : Joined(Joined("LV ", std::to_string(level)),
+                                                       Joined(" · ", Badges::Progress(award.count)));
         Label* lv = Ui::Text(cell, "Level", mono, 18, award.levelledUp ? Ui::Accent : Ui::Dim, TextAlign::Top, text);
         Ui::Place(lv->Rect(), {0.5f, 1}, {0.5f, 1}, {0, -116}, {140, 22});
     }
     if (awards.size() > 6) {
-        Label* more =
-            Ui::Text(badgeRow, "More", mono, 28, Ui::Dim, TextAlign::Left, "+" + std::to_string(awards.size() - 6));
+        Label* more = Ui::Text(badgeRow, "More", mono, 28, Ui::Dim, TextAlign::Left,
+                               Joined("+", std::to_string(awards.size() - 6)));
         Ui::Place(more->Rect(), {0, 1}, {0, 0.5f}, {876, -44}, {100, 40});
     }
 }
@@ -452,7 +479,7 @@ void Hud::TickReward(float dt) {
     long total = reward.doubled ? 2L * reward.total : reward.total;
     float k = std::clamp(rewardT / CountTime, 0.0f, 1.0f);
     float eased = 1 - (1 - k) * (1 - k) * (1 - k);
-    SetText(rewardValue, "+" + N(k >= 1 ? total : static_cast<long>(std::floor(total * eased))));
+    SetText(rewardValue, Joined("+", N(k >= 1 ? total : static_cast<long>(std::floor(total * eased)))));
     // whole lines only, so the list never reflows mid-line
     auto lines = static_cast<size_t>(rewardT / LineTime) + 1;
     size_t end = 0;
@@ -467,7 +494,7 @@ void Hud::TickReward(float dt) {
 
 void Hud::ShowReward() {
     long total = reward.doubled ? 2L * reward.total : reward.total;
-    SetText(rewardValue, "+" + N(total));
+    SetText(rewardValue, Joined("+", N(total)));
     SetText(rewardLines, rewardText);
     if (rewardLines) {
         long breaks = std::count(rewardText.begin(), rewardText.end(), '\n');

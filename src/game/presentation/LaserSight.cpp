@@ -75,6 +75,13 @@ void LaserSight::LateUpdate() {
     glm::vec3 origin, dir;
     uint32_t mask = Physics::AllLayers;
     if (PlayerController* op = Game::Player) {
+        // No beam from an operator who is down or dead; it comes back with a revive.
+        bool live = op->Alive() && !op->Downed;
+        if (line->Enabled() != live) line->SetEnabled(live);
+        if (!live) {
+            if (dot) dot->SetActive(false);
+            return;
+        }
         origin = op->Position() + glm::vec3(0, 1.25f, 0);
         dir = op->AimDir();
         mask = Layers::OperatorShotMask;

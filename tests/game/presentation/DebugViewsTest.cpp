@@ -37,7 +37,7 @@ TEST_F(Views, WalkCoversEveryBlockedCellOnceBesideTheGridLines) {
     for (int z = 0; z < map->gridH; ++z)
         for (int x = 0; x < map->gridW; ++x) blocked += !map->Walkable(x, z);
     ASSERT_GT(blocked, 0);
-    size_t gridLines = static_cast<size_t>(map->gridW + 1 + map->gridH + 1);
+    size_t gridLines = static_cast<size_t>(map->gridW) + 1 + static_cast<size_t>(map->gridH) + 1;
     ASSERT_GT(lines->Segments().size(), gridLines);
     float covered = 0;
     for (size_t i = gridLines; i < lines->Segments().size(); ++i) {

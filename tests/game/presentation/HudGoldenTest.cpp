@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "../../engine/ui/GoldenCompare.h"
+#include "WalkTheHouse.h"
 #include "engine/app/App.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneManager.h"
@@ -114,9 +115,9 @@ int RunGame(const std::string& scene, const std::string& mapId, int frames, Scri
 void Expect(const std::string& shot, const std::string& name) {
     GoldenDiff diff = CompareWithGolden(shot, std::string(QB_TEST_DIR) + "/fixtures/ui/" + name, 24);
     ASSERT_EQ(diff.error, "");
-    // A driver's rounding passes; a moved button, a missing label or a wrong colour does not.
-    EXPECT_LT(diff.off, diff.channels / 2000) << "channels that differ by more than 24";
-    EXPECT_LT(diff.mean, 0.4) << "mean difference per channel";
+    // A driver's rounding passes; a changed digit, a moved button or a wrong colour does not.
+    EXPECT_LT(diff.off, 60u) << "channels that differ by more than 24";
+    EXPECT_LT(diff.mean, 0.1) << "mean difference per channel";
 }
 
 /// Deploys on frame 1; from frame `at` on, a fixed HUD state: a low magazine, hurt, one
@@ -172,12 +173,14 @@ TEST(HudGolden, PauseMenuAndReviveOffer) {
 TEST(HudGolden, DebriefOfAClearedMission) {
     TempDir dir;
     std::string shot = dir.File("hud_debrief.png");
+    static WalkTheHouse walk;
+    walk = {};
+    static int securedAt;
+    securedAt = -1;
     Script clear = [](int frame) {
-        if (frame == 1 && Game::Flow) {
-            Game::Flow->Deploy();
-            // every room seen from the yard: nothing is seen through a closed door
-            for (DoorController* d : Game::Map->doors) d->Open(Game::Player->Position(), true);
-        }
+        if (frame == 1 && Game::Flow) Game::Flow->Deploy();
+        if (frame > 30 && !walk.Done()) walk.Next();
+        if (frame > 30 && walk.Done() && securedAt < 0) securedAt = frame + 8;
         if (frame == 30 && Game::Player) {
             Game::Player->ShotsFired = 12, Game::Player->ShotsHit = 9, Game::Player->DamageTaken = 22.5f;
             for (EnemyBrain* e : Game::Enemies) {
@@ -187,11 +190,12 @@ TEST(HudGolden, DebriefOfAClearedMission) {
                 e->TakeHit(hit);
             }
         }
-        if (frame == 50)
+        if (frame == securedAt)
             for (HostageBrain* h : Game::Hostages) h->Secure();
     };
-    // 2.4 s after the clear the debrief opens, fades in and counts its reward up within a second.
-    ASSERT_EQ(RunGame("GoldenFixture", "fixture", 140, clear, shot, {"-qbclean"}), 0);
+    // The operator is walked round the rooms so they clear; 2.4 s after the clear the debrief
+    // opens, fades in and counts its reward up within a second.
+    ASSERT_EQ(RunGame("GoldenFixture", "fixture", 200, clear, shot, {"-qbclean"}), 0);
     if (!GoldenDirector::sawGpu || !std::filesystem::exists(shot)) GTEST_SKIP() << "no GL ES 3.0 context here";
     Expect(shot, "hud_debrief.png");
 }

@@ -4,15 +4,22 @@
 
 #include <algorithm>
 
+#include "WalkTheHouse.h"
 #include "engine/core/Device.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
 #include "engine/scene/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiSystem.h"
+#include "game/actors/CharacterRig.h"
 #include "game/core/MissionFixture.h"
+#include "game/core/MissionStats.h"
 #include "game/core/Settings.h"
+#include "game/presentation/AudioDirector.h"
 #include "game/presentation/CameraRig.h"
+#include "game/presentation/LaserSight.h"
 #include "game/presentation/PlanGraphic.h"
 #include "game/presentation/TouchControls.h"
 #include "game/presentation/Ui.h"
@@ -130,6 +137,17 @@ TEST_F(HudMission, BuildsEveryLayerHiddenUntilDeployAndInKorean) {
     Loc::Use("en");
 }
 
+TEST_F(HudMission, TheOperatorCarriesTheEquippedLaserOnItsWeapon) {
+    Play();
+    ASSERT_NE(op().laser, nullptr);
+    ASSERT_NE(op().rig, nullptr);
+    ASSERT_NE(op().rig->weapon, nullptr);
+    EXPECT_EQ(op().laser->GetNode().Parent(), op().rig->weapon);
+    EXPECT_EQ(op().laser->GetNode().LocalPosition(), glm::vec3(0.03f, 0.03f, 0.36f));
+    const ItemDef& item = Profile::EquippedItem(ItemKind::Laser);
+    EXPECT_EQ(op().laser->line->GetMaterial()->GetColor("_BaseColor"), item.laser);
+}
+
 TEST_F(HudMission, AmmunitionTurnsAccentAtEightOfThirtyWithTheReloadRing) {
     Play();
     ASSERT_EQ(op().Gun->mag, 30);
@@ -170,11 +188,16 @@ TEST_F(HudMission, HealthAndThrowablesFollowTheOperator) {
 
 TEST_F(HudMission, ContactFlashRestartsItsFadeWithoutAStackedStinger) {
     Play();
+    ASSERT_NE(Game::Audio, nullptr);
+    int voice = Game::Audio->next;
     hud().ContactFlash();
+    EXPECT_NE(Game::Audio->next, voice) << "the stinger took a voice";
     StepFor(1.2f);
     float fading = hud().contact->color.a;
     EXPECT_LT(fading, 1.0f);
-    hud().ContactFlash();   // within 1.4 s: the timer restarts
+    voice = Game::Audio->next;
+    hud().ContactFlash();   // within 1.4 s: the timer restarts, the stinger is not played again
+    EXPECT_EQ(Game::Audio->next, voice);
     EXPECT_FLOAT_EQ(hud().contactT, 1.4f);
     Step();
     EXPECT_FLOAT_EQ(hud().contact->color.a, 1.0f);
@@ -367,6 +390,10 @@ TEST_F(HudMission, ClearedDebriefRatesSettlesAwardsAndSaves) {
     op().ShotsFired = 4, op().ShotsHit = 3, op().DamageTaken = 30;
     KillAll();
     Settle();
+    WalkTheHouse walk;
+    while (!walk.Done()) walk.Next(), Step();
+    StepFor(0.3f);   // the tracker settles its rooms
+    ASSERT_EQ(Game::Rooms->ClearedCount(), Game::Rooms->IndoorCount());
     Game::Hostages[0]->Secure();
     ASSERT_EQ(flow().Result(), MissionResult::Cleared);
     // 40 s over par with 30 damage and 75 % accuracy: 100 − 10 − 10.5 − 5.5 = 74, an A.
@@ -392,6 +419,12 @@ TEST_F(HudMission, ClearedDebriefRatesSettlesAwardsAndSaves) {
     StepFor(1.2f);
     EXPECT_EQ(hud().rewardValue->Text(), "+" + Hud::N(2L * r.total));
     EXPECT_NE(hud().rewardLines->Text().find("FIRST CLEAR  300"), std::string::npos);
+    // --stats reports what was paid
+    const MissionStats::Snapshot& stats = MissionStats::Last();
+    EXPECT_EQ(stats.rating, 3);
+    EXPECT_EQ(stats.credits, 2L * r.total + r.rankBonus);
+    EXPECT_EQ(stats.experience, r.total);
+    EXPECT_EQ(stats.result, "Cleared");
     const MissionRecord* rec = Profile::Record("fixture", 1, false);
     ASSERT_NE(rec, nullptr);
     EXPECT_EQ(rec->bestRating, 3);
@@ -430,4 +463,29 @@ TEST_F(HudMission, SevenBadgesShowSixCellsAndMore) {
     Step();
     EXPECT_EQ(row.ChildCount(), 0u);
     EXPECT_FALSE(hud().badgeHead->GetNode().ActiveSelf());
+}
+
+TEST_F(HudMission, HostageClockBeatsInSizeAsWellAsColourInItsLastTwentySeconds) {
+    Settings::SetDifficulty(2);
+    UseRound(Situation::HostageClock);
+    Play();
+    flow().OnShotsFired();
+    Step();
+    ASSERT_GT(flow().HostageClock(), 20);
+    EXPECT_EQ(hud().roundText->Text().rfind("HOSTAGE ", 0), 0u);
+    EXPECT_EQ(hud().roundText->color, Ui::Danger);
+    EXPECT_EQ(hud().roundText->GetNode().LocalScale().x, 1);
+    StepFor(flow().HostageClock() - 19, 0.25f);
+    ASSERT_LT(flow().HostageClock(), 20);
+    float lo = 2, hi = 0;
+    bool sawInk = false, sawDanger = false;
+    for (int i = 0; i < 30; ++i) {
+        Step(0.05f);
+        float s = hud().roundText->GetNode().LocalScale().x;
+        lo = std::min(lo, s), hi = std::max(hi, s);
+        sawInk |= hud().roundText->color == Ui::Ink;
+        sawDanger |= hud().roundText->color == Ui::Danger;
+    }
+    EXPECT_TRUE(sawInk && sawDanger);
+    EXPECT_GT(hi - lo, 0.1f);
 }

@@ -3,11 +3,14 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
 #include "engine/render/PostProfile.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Time.h"
 #include "game/actors/PlayerController.h"
 #include "game/assets/PostLook.h"
 #include "game/core/Game.h"
+#include "game/core/GameAssets.h"
 #include "game/core/Layers.h"
 #include "game/presentation/LaserSight.h"
 #include "game/presentation/PostFx.h"
@@ -123,4 +126,45 @@ TEST_F(PostFixture, LaserShowsItsDotOnlyWithinTwentySixUnits) {
     EXPECT_TRUE(laser->hit);
     EXPECT_TRUE(laser->dot->ActiveSelf());
     EXPECT_NEAR(laser->dot->Position().z, 20 - 0.1f - 0.04f, 1e-3f);   // off the face, back along the ray
+}
+
+TEST_F(PostFixture, LaserGoesDarkWhileTheOperatorIsDown) {
+    auto* op = scene.CreateNode("Operator")->AddComponent<PlayerController>();
+    Game::Player = op;
+    auto* laser = scene.CreateNode("Laser")->AddComponent<LaserSight>();
+    laser->Init(nullptr);
+    Node* wall = scene.CreateNode("Wall");
+    wall->SetLayer(Layers::Level);
+    wall->AddComponent<BoxCollider>(glm::vec3(10, 10, 0.2f));
+    wall->SetLocalPosition({0, 1, 5});
+    Step();
+    EXPECT_TRUE(laser->line->Enabled());
+    EXPECT_TRUE(laser->dot->ActiveSelf());
+    op->Downed = true;
+    Step();
+    EXPECT_FALSE(laser->line->Enabled());
+    EXPECT_FALSE(laser->dot->ActiveSelf());
+    op->Downed = false;
+    Step();
+    EXPECT_TRUE(laser->line->Enabled());
+    EXPECT_TRUE(laser->dot->ActiveSelf());
+}
+
+TEST_F(PostFixture, LaserColoursPrivateCopiesAndLightensItsDot) {
+    GameAssets* a = GameAssets::Load();
+    ASSERT_TRUE(a && a->fxLaser && a->fxLaserDot && a->quadMesh);
+    glm::vec4 shared = a->fxLaser->GetColor("_BaseColor");
+    auto* laser = scene.CreateNode("Laser")->AddComponent<LaserSight>();
+    laser->Init(a);
+    laser->SetColor({0.2f, 1, 0.3f, 0.5f});
+    EXPECT_NE(laser->line->GetMaterial(), a->fxLaser);
+    EXPECT_EQ(a->fxLaser->GetColor("_BaseColor"), shared) << "the record's material is untouched";
+    EXPECT_EQ(laser->line->GetMaterial()->GetColor("_BaseColor"), (glm::vec4{0.2f, 1, 0.3f, 0.5f}));
+    auto* dot = laser->dot->GetComponent<MeshRenderer>();
+    glm::vec4 d = dot->GetMaterial()->GetColor("_BaseColor");
+    EXPECT_NEAR(d.r, 0.2f + 0.8f * 0.08f, 1e-5f);
+    EXPECT_NEAR(d.a, 0.5f + 0.5f * 0.08f, 1e-5f);
+    Material* copy = laser->line->GetMaterial();
+    laser->SetColor({1, 0, 0, 1});   // a second colour reuses the copy
+    EXPECT_EQ(laser->line->GetMaterial(), copy);
 }
