@@ -1,3 +1,8 @@
+# The browser build brings its own (cmake/WebDependencies.cmake).
+if(EMSCRIPTEN)
+  include(WebDependencies)
+  return()
+endif()
 # Every third-party library comes from the Debian packages in deps/debian.txt.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)

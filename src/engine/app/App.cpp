@@ -31,6 +31,11 @@
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/UiModule.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#endif
+
 namespace {
 using Clock = std::chrono::steady_clock;
 
@@ -109,6 +114,12 @@ bool CreateWindowAndContext() {
     if (!a.options.headless) flags |= SDL_WINDOW_RESIZABLE;
     if (a.options.fullscreen && !a.options.headless) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     int w = a.options.width, h = a.options.height;
+#ifdef __EMSCRIPTEN__
+    // The page's canvas fills the browser's window; SDL keeps it so as the window resizes.
+    w = EM_ASM_INT({ return window.innerWidth; });
+    h = EM_ASM_INT({ return window.innerHeight; });
+    flags |= SDL_WINDOW_RESIZABLE;
+#else
     if (!a.options.headless && !a.options.fullscreen) {
         // Fit the window to the display, keeping the landscape shape.
         SDL_Rect usable;
@@ -118,6 +129,7 @@ bool CreateWindowAndContext() {
             h = static_cast<int>(h * s);
         }
     }
+#endif
     auto create = [&] {
         return SDL_CreateWindow(a.config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     };
@@ -326,6 +338,69 @@ void App::Frame(float dt) {
     if (a.options.stats) a.cpuMs.push_back(std::chrono::duration<float, std::milli>(Clock::now() - start).count());
 }
 
+#ifdef __EMSCRIPTEN__
+namespace {
+/// What the page tells the engine about the screen: its density, whether it is a phone, the
+/// part clear of notches. Read every frame; the page fills Module.qbScreen (web/index.html).
+void ReadPageScreen() {
+    float dpr = static_cast<float>(emscripten_get_device_pixel_ratio());
+    // A CSS pixel is a ninety-sixth of an inch on a desktop and about a hundred-and-sixtieth on a
+    // phone held at reading distance; the game sizes its thumb controls by it.
+    bool phone = EM_ASM_INT({ return window.matchMedia && window.matchMedia("(pointer: coarse)").matches ? 1 : 0; });
+    Device::isMobilePlatform = phone;
+    Screen::dpi = (phone ? 160.0f : 96.0f) * dpr;
+    float inset[4] = {0, 0, 0, 0};   // left, top, right, bottom, CSS px
+    for (int i = 0; i < 4; ++i)
+        inset[i] = static_cast<float>(EM_ASM_DOUBLE({ return Module.qbScreen ? (Module.qbScreen()[$0] || 0) : 0; }, i));
+    float w = static_cast<float>(Screen::width), h = static_cast<float>(Screen::height);
+    ScreenRect safe{inset[0] * dpr, inset[3] * dpr, w - (inset[0] + inset[2]) * dpr, h - (inset[1] + inset[3]) * dpr};
+    if (safe.width > w / 2 && safe.height > h / 2) Screen::safeArea = safe;
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    SetPaused(e->hidden != 0);
+    return EM_FALSE;
+}
+
+void BrowserFrame() {
+    auto& a = A();
+    static double last = emscripten_get_now();
+    double now = emscripten_get_now();
+    float dt = a.options.fixedDt > 0 ? a.options.fixedDt : static_cast<float>((now - last) / 1000.0);
+    last = now;
+    if (a.window) {
+        // SDL follows the browser window's size; pick up what changed since the last frame.
+        int cw = 0, ch = 0;
+        SDL_GL_GetDrawableSize(a.window, &cw, &ch);
+        if (cw != Screen::width || ch != Screen::height) UpdateScreenSize();
+    }
+    ReadPageScreen();
+    App::Frame(dt);
+    // A browser tab can be closed at any moment without a word to the program: settings changed
+    // in play are written (and mirrored to IndexedDB) within a second, not only at the end.
+    if (Time::frameCount % 60 == 0) SettingsStore::Save();
+    bool lastFrame = (a.options.frames > 0 && Time::frameCount >= a.options.frames) || Device::QuitRequested();
+    if (lastFrame && !a.options.screenshot.empty()) WriteScreenshot(a.options.screenshot);
+    if (lastFrame) {
+        emscripten_cancel_main_loop();
+        App::Shutdown();
+        EM_ASM({
+            if (Module.qbEnded) Module.qbEnded();
+        });
+    }
+}
+
+[[noreturn]] void RunInBrowser() {
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+    EM_ASM({
+        if (Module.qbStarted) Module.qbStarted();
+    });
+    emscripten_set_main_loop(BrowserFrame, 0, 1);
+    __builtin_unreachable();
+}
+}   // namespace
+#endif
+
 int App::Run(int argc, const char* const* argv, AppConfig config) {
     auto& a = A();
     a.config = std::move(config);
@@ -398,6 +473,9 @@ int App::Run(int argc, const char* const* argv, AppConfig config) {
     }
     if (!first.empty()) SceneManager::Load(first);
 
+#ifdef __EMSCRIPTEN__
+    RunInBrowser();   // the browser calls each frame from here on; this never returns
+#endif
     auto last = Clock::now();
     bool neverSleepApplied = false;
     while (!Device::QuitRequested()) {
@@ -430,6 +508,12 @@ int App::Run(int argc, const char* const* argv, AppConfig config) {
         if (a.paused && !a.options.headless) std::this_thread::sleep_for(std::chrono::milliseconds(16));
     }
 
+    Shutdown();
+    return 0;
+}
+
+void App::Shutdown() {
+    auto& a = A();
     SettingsStore::Save();
     SceneManager::Shutdown();
     if (a.config.onShutdown) a.config.onShutdown();
@@ -444,5 +528,4 @@ int App::Run(int argc, const char* const* argv, AppConfig config) {
     a.window = nullptr;
     SDL_Quit();
     Log::CloseFile();
-    return 0;
 }

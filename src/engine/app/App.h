@@ -52,4 +52,8 @@ public:
 
     /// Runs one frame of the loop with `dt` seconds of real time (tests drive frames with it).
     static void Frame(float dt);
+
+    /// Saves the settings, closes the scenes, the modules and the window (the end of Run; the
+    /// browser build calls it when its frame loop ends).
+    static void Shutdown();
 };

@@ -13,6 +13,7 @@
 //     (and gainHF² above). LowPassGainHF sets gainHF to what a second-order low-pass at the
 //     cut-off loses at 5 kHz; for cut-offs below about 3 kHz that puts the shelf's −3 dB point
 //     at the cut-off and falls 12 dB an octave beyond it, like the low-pass it stands for.
+#ifndef __EMSCRIPTEN__   // the browser build mixes with MixerDevice
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -461,3 +462,4 @@ std::unique_ptr<AudioDevice> CreateLoopbackDevice(const LoopbackSettings& settin
     return std::make_unique<OpenAlDevice>(kind, device, context, settings.silent ? "silent" : "loopback", channels,
                                           std::max(1, settings.voices));
 }
+#endif   // __EMSCRIPTEN__

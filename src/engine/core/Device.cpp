@@ -1,5 +1,9 @@
 #include "engine/core/Device.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cctype>
 #include <cstdlib>
 #include <ctime>
@@ -49,6 +53,11 @@ bool Device::OpenUrl(const std::string& url) {
             return false;
         }
     if (urlOpener) return urlOpener(url);
+#ifdef __EMSCRIPTEN__
+    // In the browser a new tab opens it; the address goes over as a string, never as script.
+    EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
+    return true;
+#else
     // The address is one argument of xdg-open; no shell sees it.
     pid_t pid = 0;
     const char* argv[] = {"xdg-open", url.c_str(), nullptr};
@@ -57,6 +66,7 @@ bool Device::OpenUrl(const std::string& url) {
         return false;
     }
     return true;
+#endif
 }
 
 void Device::Quit() { quitRequested = true; }

@@ -11,6 +11,10 @@
 
 #include "engine/core/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -26,6 +30,16 @@ bool Fail(std::string* error, std::string text) {
 std::string Reason() { return std::strerror(errno); }
 
 bool SyncFolderOf(const std::string& path) {
+#ifdef __EMSCRIPTEN__
+    // In the browser the folders live in memory, mirrored to IndexedDB: every finished save
+    // (the rename that makes it whole) is written through. The page's qbPersist runs one sync
+    // at a time and another once the last is done, so no save is left behind.
+    EM_ASM(
+        {
+            if (Module.qbPersist) Module.qbPersist(UTF8ToString($0));
+        },
+        path.c_str());
+#endif
     fs::path dir = fs::path(path).parent_path();
     if (dir.empty()) dir = ".";
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
@@ -97,6 +111,9 @@ bool Files::Copy(const std::string& from, const std::string& to, std::string* er
 bool Files::Remove(const std::string& path) {
     std::error_code ec;
     fs::remove(path, ec);
+#ifdef __EMSCRIPTEN__
+    SyncFolderOf(path);
+#endif
     return !fs::exists(path, ec);
 }
 

@@ -1,6 +1,12 @@
 #include "engine/ui/Font.h"
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#else
+#include <fstream>
+#include <nlohmann/json.hpp>
+using FcConfig = void;   // the browser build matches its bundled faces itself (MatchFamily below)
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -35,6 +41,9 @@ struct FontStore {
     std::map<std::string, std::unique_ptr<Font>> fonts;
     std::string defaultLanguage = "en";
 
+#ifdef __EMSCRIPTEN__
+    FontStore() = default;
+#else
     FontStore() {
         // The game's own configuration unless the environment names one.
         const char* env = std::getenv("FONTCONFIG_FILE");
@@ -57,6 +66,7 @@ struct FontStore {
         if (config) FcConfigDestroy(config);
         FcFini();
     }
+#endif
 };
 FontStore& Store() {
     static FontStore store;
@@ -75,6 +85,43 @@ struct Match {
     bool exact = false;
 };
 
+#ifdef __EMSCRIPTEN__
+/// The faces the page preloads into /fonts, listed in /fonts/fonts.json: the request's family at
+/// the nearest weight, else the body face.
+bool MatchFamily(FcConfig*, const FontRequest& r, Match& out) {
+    struct Face {
+        std::string family, file;
+        int weight;
+    };
+    static const std::vector<Face> faces = [] {
+        std::vector<Face> list;
+        std::ifstream in("/fonts/fonts.json");
+        auto json = nlohmann::json::parse(in, nullptr, false);
+        if (!json.is_array()) {
+            QB_WARN("Ui", "no bundled font list (/fonts/fonts.json); text draws nothing");
+            return list;
+        }
+        for (auto& f : json)
+            if (f.is_object() && f.value("family", "") != "")
+                list.push_back({f.value("family", ""), "/fonts/" + f.value("file", ""), f.value("weight", 400)});
+        return list;
+    }();
+    const Face* best = nullptr;
+    for (const std::string& family : {r.family, std::string("Inter")}) {
+        for (const Face& f : faces)
+            if (Lower(f.family) == Lower(family) &&
+                (!best || std::abs(f.weight - r.weight) < std::abs(best->weight - r.weight)))
+                best = &f;
+        if (best) break;
+    }
+    if (!best) return false;
+    out.file = best->file;
+    out.index = 0;
+    out.family = best->family;
+    out.exact = r.family.empty() || Lower(best->family) == Lower(r.family);
+    return true;
+}
+#else
 bool MatchFamily(FcConfig* config, const FontRequest& r, Match& out) {
     if (!config) return false;
     FcPattern* p = FcPatternCreate();
@@ -107,6 +154,7 @@ bool MatchFamily(FcConfig* config, const FontRequest& r, Match& out) {
     FcPatternDestroy(m);
     return ok;
 }
+#endif
 
 FontRequest Request(std::string family, int weight, std::string language = "") {
     FontRequest r;
