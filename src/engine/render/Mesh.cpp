@@ -1,9 +1,20 @@
 #include "engine/render/Mesh.h"
 
+#include <algorithm>
 #include <glm/geometric.hpp>
 
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
+
+namespace {
+// Dynamic meshes are refilled every frame with a varying count: grow the storage by doubling,
+// so a steady effect stops allocating once it has seen its largest size.
+template <typename T, typename Span>
+void Refill(std::vector<T>& into, const Span& from) {
+    if (from.size() > into.capacity()) into.reserve(std::max(from.size(), into.capacity() * 2));
+    into.assign(from.begin(), from.end());
+}
+}   // namespace
 
 namespace {
 uint64_t NextSerial() {
@@ -32,34 +43,42 @@ std::unique_ptr<Mesh> Mesh::Clone(std::string cloneName) const {
     return m;
 }
 
+void Mesh::Reserve(size_t vertices, size_t indices) {
+    positions_.reserve(vertices);
+    colors_.reserve(vertices);
+    uvs_[0].reserve(vertices);
+    if (submeshes_.empty()) submeshes_.resize(1);
+    submeshes_[0].reserve(indices);
+}
+
 void Mesh::SetVertices(std::span<const glm::vec3> v) {
-    positions_.assign(v.begin(), v.end());
+    Refill(positions_, v);
     Touch();
 }
 void Mesh::SetNormals(std::span<const glm::vec3> n) {
-    normals_.assign(n.begin(), n.end());
+    Refill(normals_, n);
     Touch();
 }
 void Mesh::SetTangents(std::span<const glm::vec4> t) {
-    tangents_.assign(t.begin(), t.end());
+    Refill(tangents_, t);
     Touch();
 }
 void Mesh::SetUvs(int set, std::span<const glm::vec2> uv) {
     QB_ASSERT(set >= 0 && set < UvSets, "uv set out of range");
     if (set < 0 || set >= UvSets) return;
-    uvs_[set].assign(uv.begin(), uv.end());
+    Refill(uvs_[set], uv);
     Touch();
 }
 void Mesh::SetColors(std::span<const Color32> c) {
-    colors_.assign(c.begin(), c.end());
+    Refill(colors_, c);
     Touch();
 }
 void Mesh::SetBoneWeights(std::span<const BoneWeight> w) {
-    weights_.assign(w.begin(), w.end());
+    Refill(weights_, w);
     Touch();
 }
 void Mesh::SetBindPoses(std::span<const glm::mat4> m) {
-    bindPoses_.assign(m.begin(), m.end());
+    Refill(bindPoses_, m);
     Touch();
 }
 
@@ -91,7 +110,7 @@ void Mesh::SetTriangles(std::span<const uint32_t> indices, int submesh) {
                     positions_.size(), submesh);
             return;
         }
-    list.assign(indices.begin(), indices.end());
+    Refill(list, indices);
 }
 
 void Mesh::SetTriangles(std::span<const int32_t> indices, int submesh) {

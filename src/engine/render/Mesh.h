@@ -83,6 +83,9 @@ public:
 
     /// Keeps GPU buffers for refilling every frame (fans, decals, skinned copies, particles).
     void MarkDynamic(bool dynamic = true) { dynamic_ = dynamic; }
+    /// Room for `vertices` positions, colours and first-set uvs and `indices` indices of the
+    /// first submesh, so a dynamic mesh refilled up to that size never allocates.
+    void Reserve(size_t vertices, size_t indices);
     bool Dynamic() const { return dynamic_; }
     void Clear();   ///< no vertices, no indices; keeps the name and the dynamic flag
 

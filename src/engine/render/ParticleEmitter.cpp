@@ -45,6 +45,7 @@ void ParticleEmitter::Spawn(const EmitParams& e) {
         colours_.reserve(n * 4);
         uvs_.reserve(n * 4);
         tris_.reserve(n * 6);
+        mesh_->Reserve(n * 4, n * 6);
     }
     Particle p;
     if (e.position) {
