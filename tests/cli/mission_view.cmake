@@ -44,7 +44,8 @@ if(trace MATCHES "\"ev\":\"room\"")
   qb_fail("a room was entered or cleared from outside its closed front door:\n${trace}" deployed)
 endif()
 
-# The walk: up to the door, open it, in through the entry and on into the living room.
+# The walk: up to the door, open it, in through the entry and on into the living room, in a
+# round whose hostiles let it get that far.
 file(WRITE ${WORK_DIR}/walk.txt "# to the door, open it, walk in
 1.3 key W down
 1.3 key D down
@@ -54,7 +55,7 @@ file(WRITE ${WORK_DIR}/walk.txt "# to the door, open it, walk in
 5.5 key W up
 ")
 qb_run(walk TIMEOUT 300 ARGS --headless --scene ${scene} --deploy --frames 400 --fixed-dt 0.0166667
-  --size 960x540 --input ${WORK_DIR}/walk.txt --screenshot ${WORK_DIR}/walked.png
+  --size 960x540 --seed 1 --round-seed 2 --input ${WORK_DIR}/walk.txt --screenshot ${WORK_DIR}/walked.png
   --trace ${WORK_DIR}/walk.trace -qbclean)
 qb_expect_ok(walk)
 qb_png_size(${WORK_DIR}/walked.png w h)
