@@ -13,6 +13,7 @@
 // Conventions: directions are in the listener's frame (+x right, +y up, +z ahead); a zero
 // direction is centred. Mono clips are panned by direction; stereo clips play their two
 // channels as they are. The master gain scales the whole mix.
+#include <cstddef>
 #include <cstdint>
 #include <glm/vec3.hpp>
 #include <memory>
@@ -89,6 +90,11 @@ public:
     /// Loopback and silent devices: mixes `out.size() / Channels()` frames into `out`
     /// (interleaved float). Returns the frames mixed; the output device mixes on its own (0).
     virtual int Render(std::span<float> out) = 0;
+
+protected:
+    /// Whether a clip of `samples` interleaved samples can be played; one warning when not.
+    /// Every backend accepts and refuses the same clips.
+    static bool CheckClip(size_t samples, int channels, int rate);
 };
 
 struct LoopbackSettings {

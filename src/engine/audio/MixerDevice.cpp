@@ -239,14 +239,6 @@ private:
         Clip& c = clips_[h.index];
         return c.live && c.generation == h.generation ? &c : nullptr;
     }
-    static bool CheckClip(size_t samples, int channels, int rate) {
-        bool ok = (channels == 1 || channels == 2) && samples >= static_cast<size_t>(channels) &&
-                  samples % channels == 0 && rate >= 1000 && rate <= 384000 && samples / channels <= 0x7fffffffu / 8;
-        if (!ok)
-            QB_WARN("Audio", "a clip of {} samples, {} channels at {} Hz is not playable; ignored", samples, channels,
-                    rate);
-        return ok;
-    }
     ClipHandle Add(std::vector<float> pcm, int channels, int rate) {
         std::lock_guard lock(mutex_);
         uint32_t index;

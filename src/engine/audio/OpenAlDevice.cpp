@@ -342,14 +342,6 @@ private:
         ClipSlot& s = clips_[h.index];
         return s.buffer && s.generation == h.generation ? &s : nullptr;
     }
-    static bool CheckClip(size_t samples, int channels, int rate) {
-        bool ok = (channels == 1 || channels == 2) && samples >= static_cast<size_t>(channels) &&
-                  samples % channels == 0 && rate >= 1000 && rate <= 384000 && samples / channels <= 0x7fffffffu / 8;
-        if (!ok)
-            QB_WARN("Audio", "a clip of {} samples, {} channels at {} Hz is not playable; ignored", samples, channels,
-                    rate);
-        return ok;
-    }
 
     ClipHandle Upload(const void* data, size_t bytes, ALenum format, int channels, int rate, int frames,
                       int bytesPerFrame) {
