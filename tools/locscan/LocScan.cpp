@@ -797,7 +797,7 @@ std::vector<std::string> CheckTable(const Scan& s, const std::string& path) {
         for (const std::string& l : k.roomLabels) anyRoom = anyRoom || seen.count(l);
         if (anyRoom && k.roomLabels.size() == 1) continue;
         std::string at = k.uses.empty() ? "" : " (used at " + k.uses.front().where + ")";
-        problems.push_back(fmt::format("{}:{}: missing key \"{}\"{}", path, n, Escape(k.en), at));
+        problems.push_back(fmt::format("{}: missing key \"{}\"{}", path, Escape(k.en), at));
     }
     return problems;
 }

@@ -104,8 +104,7 @@ int main(int argc, char** argv) {
                 if (!scan.Find(k.en))
                     problems.push_back(k.uses.front().where + ": the key \"" + LocScan::Escape(k.en) +
                                        "\" is no longer used");
-            if (!problems.empty())
-                problems.push_back("write it again: locscan --template --out " + verify);
+            if (!problems.empty()) problems.push_back("write it again: locscan --template --out " + verify);
         } else if (out.empty()) {
             std::fwrite(text.data(), 1, text.size(), stdout);
         } else {
