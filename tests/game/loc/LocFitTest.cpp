@@ -20,19 +20,10 @@ void Expect(const std::string& what, const std::string& lang) {
     std::string title = "the " + what + " in " + lang;
     EXPECT_TRUE(f.done) << title << ": the run did not walk all its steps";
     EXPECT_GT(f.labels, 20) << title << ": too few labels measured";
-    std::map<std::string, float> baseline;
-    for (const auto& o : english.overflow) baseline[o.where] = std::max(baseline[o.where], o.over);
     std::string lines, known;
-    size_t n = 0;
-    for (const auto& o : f.overflow) {
-        auto it = baseline.find(o.where);
-        if (it != baseline.end() && o.over <= it->second + 1) {
-            known += "\n  " + o.message;
-            continue;
-        }
-        lines += "\n  " + o.message;
-        ++n;
-    }
+    std::vector<locrun::Overflow> beyond = locrun::BeyondEnglish(f, english, &known);
+    size_t n = beyond.size();
+    for (const auto& o : beyond) lines += "\n  " + o.message;
     if (!known.empty()) std::cout << "overflows the English layout has too (not counted):" << known << "\n";
     EXPECT_EQ(n, 0u) << n << " label(s) overflow in " << title << ":" << lines;
     lines.clear();

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -38,6 +39,7 @@
 #include "game/platform/GameMain.h"
 #include "game/presentation/FitWidth.h"
 #include "game/presentation/Hud.h"
+#include "game/presentation/Ui.h"
 #include "game/progression/Catalog.h"
 #include "game/progression/Loc.h"
 #include "game/progression/Profile.h"
@@ -234,6 +236,10 @@ class Director final : public Component {
 public:
     void Update() override {
         if (frame == 0) checker->Faces();
+        // Pictures show the interface alone: the world is left undrawn, so a change to the
+        // house, the figures or the lighting never moves them.
+        if (pictureOnly)
+            if (Camera* cam = Camera::Main()) cam->cullingMask = 0, cam->postProcessing = false;
         size_t i = static_cast<size_t>(frame / 4);
         int phase = frame % 4;
         if (i < steps.size() && scene) {
@@ -258,6 +264,7 @@ public:
     std::vector<Step> steps;
     int frame = 0;
     bool done = false;
+    static inline bool pictureOnly = false;
 };
 
 inline std::vector<std::string> T(std::initializer_list<const char*> en) {
@@ -379,6 +386,33 @@ inline std::vector<Step> HudSteps() {
     return s;
 }
 
+/// The picture of the operations tab: the lobby as it opens, settled.
+inline std::vector<Step> LobbyPicture() {
+    std::vector<Step> s(7, Step{"lobby ops picture", {}, [](Checker&, Scene&) {}});
+    s[0].act = [](Scene& sc) { Lobby(sc)->ShowHowTo(false); };
+    s.back().measure = {};
+    return s;
+}
+
+/// The picture of the mission HUD: deployed, with the mission card typing its briefing, a
+/// low magazine, hurt, one throwable kind used up and a callout.
+inline std::vector<Step> HudPicture() {
+    std::vector<Step> s(10, Step{"hud picture", {}, [](Checker&, Scene&) {}});
+    s[0].act = [](Scene&) {
+        if (Game::Flow) Game::Flow->Deploy();
+    };
+    s[8].act = [](Scene&) {
+        PlayerController* op = Game::Player;
+        if (!op || !Game::Hud) return;
+        op->Mag = 8;
+        op->Health = 34;
+        op->throwables = {2, 0, 1};
+        Game::Hud->Callout(Loc::T("POLICE!  GET DOWN!", ""), Ui::Ink);
+    };
+    s.back().measure = {};
+    return s;
+}
+
 inline Checker* current = nullptr;
 inline std::vector<Step>* currentSteps = nullptr;
 
@@ -403,8 +437,11 @@ inline void Attach(Scene& scene) {
     checker.lang = lang;
     current = &checker;
     static std::vector<Step> steps;
-    steps = what == "lobby" ? LobbySteps() : HudSteps();
-    if (!shot.empty()) steps.resize(what == "lobby" ? 1 : 9);
+    if (shot.empty())
+        steps = what == "lobby" ? LobbySteps() : HudSteps();
+    else
+        steps = what == "lobby" ? LobbyPicture() : HudPicture();
+    Director::pictureOnly = !shot.empty();
     currentSteps = &steps;
     int frames = static_cast<int>(steps.size()) * 4 + 2;
     AppConfig config = GameMain::Config();
@@ -441,7 +478,7 @@ inline void Attach(Scene& scene) {
 }
 
 struct Overflow {
-    std::string where;   ///< step and node path
+    std::string where;   ///< the label's node path
     float over = 0;
     std::string message;
 };
@@ -468,7 +505,7 @@ inline Findings Read(const std::string& file) {
             for (int k = 0; k < 4; ++k) at = line.find('\t', at) + 1;
             std::string message = line.substr(at);
             std::replace(message.begin(), message.end(), '\t', ' ');
-            f.overflow.push_back({cols[1] + "\t" + cols[2], std::strtof(cols[3].c_str(), nullptr), message});
+            f.overflow.push_back({cols[2], std::strtof(cols[3].c_str(), nullptr), message});
         }
         if (cols[0] == "glyph") f.glyph.push_back(rest);
         if (cols[0] == "missing") f.missing.push_back(rest);
@@ -506,6 +543,24 @@ inline Findings English(const std::string& what) {
     fs::copy_file(file, tmp, fs::copy_options::overwrite_existing, ec);
     fs::rename(tmp, cache, ec);
     return Read(file);
+}
+
+/// The overflows beyond what the English layout does at the same node (the English layout
+/// itself overflows a few boxes by design: the chips of eight operations with their locks).
+inline std::vector<Overflow> BeyondEnglish(const Findings& f, const Findings& english,
+                                           std::string* tolerated = nullptr) {
+    std::map<std::string, float> baseline;
+    for (const auto& o : english.overflow) baseline[o.where] = std::max(baseline[o.where], o.over);
+    std::vector<Overflow> out;
+    for (const auto& o : f.overflow) {
+        auto it = baseline.find(o.where);
+        if (it != baseline.end() && o.over <= it->second + 1) {
+            if (tolerated) *tolerated += "\n  " + o.message;
+            continue;
+        }
+        out.push_back(o);
+    }
+    return out;
 }
 
 inline bool HasTable(const std::string& lang) {
