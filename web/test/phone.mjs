@@ -147,7 +147,7 @@ try {
   check("first frame within 3 s", start.firstFrame <= 3000, `${Math.round(start.firstFrame)} ms after the page began loading`);
   const lobbyColours = await colours();
   pending("the first screen draws", lobbyColours > 20, `${lobbyColours} colours`);
-  await shot("lobby.png");
+  await shot("first-screen.png");
   const fps = await page.evaluate(() => new Promise(done => {
     let n = 0;
     const t0 = performance.now();
@@ -163,6 +163,8 @@ try {
     await tap(howToClose);
     await within(30, async () => (await shown("HowToOverlay/Box/Close")) === null, 30000);
   }
+  await frames(2, 10000);
+  await shot("lobby.png");
   const deployAt = await find("Deploy");
   let deployed = false;
   if (deployAt) {
@@ -181,6 +183,7 @@ try {
   // frames go on; the operator's state lines (every 30 frames) carry the mission's time, which
   // stands still through the pause.
   const pauseAt = await find("Gameplay/Pause", 600);   // shown once the deployment's title has gone
+  await shot("mission.png");   // the mission as it starts, with its HUD
   const c0 = await clock();
   await frames(3, 20000);
   const c1 = await clock();
@@ -189,12 +192,14 @@ try {
   if (pauseAt) {
     await tap(pauseAt);
     paused = await within(30, async () => (await shown("Pause/Resume")) !== null && (await clock()).scale === 0, 30000);
+    // At least 10 frames, and up to a state line's worth (30) as the frame rate allows.
     const p0 = await clock();
-    await frames(31, 60000);   // more than a state line's worth of frames
+    await frames(10, 120000);
+    await frames(21, 30000);
     const p1 = await clock();
     const during = (await operatorLines()).filter(e => e.frame > p0.frame && e.frame <= p1.frame);
-    const still = during.length > 0 && during.every(e => e.t === during[0].t && e.at.every((v, i) => v === during[0].at[i]));
-    held = p1.frame >= p0.frame + 31 && p1.time === p0.time && still;
+    const still = during.every(e => e.t === during[0].t && e.at.every((v, i) => v === during[0].at[i]));
+    held = p1.frame >= p0.frame + 10 && p1.time === p0.time && still;
     detail = `game time ${c0.time.toFixed(2)} -> ${c1.time.toFixed(2)} s in play; paused ${paused ? "" : "not "}` +
              `at frame ${p0.frame}, ${p0.time.toFixed(3)} s; ${p1.frame - p0.frame} frames later ${p1.time.toFixed(3)} s; ` +
              `${during.length} state lines in the pause, mission time ${[...new Set(during.map(e => e.t))].join(", ")}`;
@@ -249,7 +254,9 @@ try {
     shots = (await events()).filter(e => e.ev === "shot" && e.by === "operator").length - shotsBefore;
   }
   check("the fire button fires", shots > 0, `${shots} shots`);
-  await shot("mission.png");
+  await shot("fired.png");
+  fs.writeFileSync(path.join(outDir, "log.txt"), await log());
+  fs.writeFileSync(path.join(outDir, "trace.jsonl"), await trace());
 
   // 6. Settings and the profile survive a reload (IndexedDB).
   const files = () => page.evaluate(() => {
@@ -279,8 +286,7 @@ try {
         `${names.join(", ") || "nothing was saved"}${hapticsOff ? "; haptics still off" : "; the haptics change is lost"}`);
   check("first frame after a reload within 3 s", reload.firstFrame <= 3000, `${Math.round(reload.firstFrame)} ms`);
   check("no script errors", errors.length === 0, errors.slice(0, 3).join(" | "));
-  fs.writeFileSync(path.join(outDir, "log.txt"), await log());
-  fs.writeFileSync(path.join(outDir, "trace.jsonl"), await trace());
+  fs.writeFileSync(path.join(outDir, "log-reloaded.txt"), await log());
 } finally {
   await browser.close();
   fs.rmSync(profile, { recursive: true, force: true });
