@@ -80,11 +80,10 @@ EMSCRIPTEN_KEEPALIVE const char* qb_ui_rects(const char* path) {
 /// The clock: frames begun, game time (stops while the game is paused) and real time, seconds,
 /// and the time scale.
 EMSCRIPTEN_KEEPALIVE const char* qb_clock() {
-    Answer() = nlohmann::json{{"frame", Time::frameCount},
-                              {"time", Time::time},
-                              {"real", Time::unscaledTime},
-                              {"scale", Time::timeScale}}
-                   .dump();
+    Answer() =
+        nlohmann::json{
+            {"frame", Time::frameCount}, {"time", Time::time}, {"real", Time::unscaledTime}, {"scale", Time::timeScale}}
+            .dump();
     return Answer().c_str();
 }
 }

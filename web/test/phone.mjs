@@ -1,7 +1,8 @@
 // Drives the phone build in headless Chromium at a phone's landscape viewport with touch:
 // the first screen draws, a tap on the deploy button starts the first operation, the floating
-// move stick walks the operator (read from the mission trace), a tap fires, the pause button
-// pauses, and after a reload the settings and the profile are still there.
+// move stick walks the operator (read from the mission trace), the fire button fires, the pause
+// button pauses, and after a reload the settings and the profile are still there. Buttons are
+// found by their node names in the game's UI (window.qb.rects), never by a position or a text.
 //   node web/test/phone.mjs URL OUTDIR   (puppeteer-core from build/web-node)
 import { createRequire } from "module";
 import fs from "fs";
@@ -13,8 +14,8 @@ const puppeteer = require("puppeteer-core");
 const [url, outDir] = process.argv.slice(2);
 const mission = process.env.QB_MISSION_SCENE || "";
 // A phone held sideways: 800 x 360 CSS pixels; QB_DPR=3 makes it 2400 x 1080 device pixels
-// (the README's screenshots). Chromium's software GL draws that many pixels at a few frames a
-// second, so the control checks run at 1 unless told.
+// (the README's screenshots). Chromium's software GL draws that many pixels at a frame a second
+// or less, so the control checks run at 1 unless told.
 const W = 800, H = 360, DPR = Number(process.env.QB_DPR || 1);
 fs.mkdirSync(outDir, { recursive: true });
 
