@@ -19,3 +19,8 @@ execute_process(COMMAND ${locscan} --root ${SOURCE_DIR} --indirect RESULT_VARIAB
 if(NOT rc EQUAL 0 OR out MATCHES "UNRESOLVED")
   message(FATAL_ERROR "a Loc call's texts cannot be told:\n${out}${err}")
 endif()
+# No literal text goes to the screen around Loc (a banner, a label, a toast, a callout).
+execute_process(COMMAND ${locscan} --root ${SOURCE_DIR} --bypass RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out STREQUAL "")
+  message(FATAL_ERROR "texts shown without Loc::T (give them a Korean text and a table entry):\n${out}${err}")
+endif()

@@ -312,7 +312,9 @@ constexpr Shower Showers[] = {
 };
 
 // Texts the game shows as they are on purpose: the brand, rating letters, "-" placeholders,
-// numbers, and the toggle words and language names that stay in their own language.
+// numbers, the toggle words and the "LANGUAGE" that stays English beside its translation;
+// and literals inside those calls that are not shown at all (the version's "v" prefix, the
+// licence resource's name, an item id compared with).
 bool Untranslated(std::string_view s) {
     static const std::set<std::string, std::less<>> keep = {"QUELLBROOK",
                                                             "ON",
