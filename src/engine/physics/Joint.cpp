@@ -85,7 +85,7 @@ private:
     static constexpr float Bias = 0.8f;      // share of an excess over a limit taken back per step
     // rad: a limit gets its row this far short of where the present speed would take the joint
     // (the speed before the step's contacts act, which may turn the joint far faster)
-    static constexpr float Early = 0.4f;
+    static constexpr float Early = 0.3f;
 
     struct Row {
         btVector3 axis;   // turning B about it (relative to A) away from rest raises the angle
