@@ -315,6 +315,14 @@ void VisibilityJob::SmokeBuckets() {
         };
         int x = 0;
         for (; x + 8 <= GridW; x += 8) {
+            if (start < 0 && x + 32 <= GridW) {   // a clear stretch of 32 cells at a time
+                uint64_t c[4];
+                std::memcpy(c, row + x, 32);
+                if (!(c[0] | c[1] | c[2] | c[3])) {
+                    x += 24;
+                    continue;
+                }
+            }
             uint64_t chunk;
             std::memcpy(&chunk, row + x, 8);
             if (!chunk) {
