@@ -150,7 +150,7 @@ private:
     float swing1_, swing2_, twist_;
     bool swingLocked_;
     float step_ = 0.02f;   // s, the last simulation step's length
-    Row rows_[3];
+    Row rows_[4];          // at most two for the swing (locked) and two for the twist
     int rowCount_ = 0;
 };
 }   // namespace
