@@ -678,7 +678,7 @@ const MapData& AutoPlay::Floor(glm::vec3 goal) {
     for (const HostageBrain* h : Game::Hostages)
         if (h && h->Alive()) block(h->Position());
     for (const EnemyBrain* e : Game::Enemies)
-        if (e && (e->Surrendered() || e->state == EnemyBrain::State::Arrested)) block(e->Position());
+        if (e && e->Surrendered()) block(e->Position());   // a cuffed one is stepped past
     return floor;
 }
 
@@ -688,7 +688,8 @@ void AutoPlay::Walk(PlayerController& op, InputHub& in, glm::vec3 target, float 
     if (FlatDistance(target, pathGoal) > 0.5f || repathIn <= 0 || pathIndex >= path.size()) {
         pathGoal = target;
         repathIn = 1.0f;
-        if (!NavGrid::FindPath(Floor(target), me, target, path)) {
+        // round the people who stay put where there is room, else as the house lies
+        if (!NavGrid::FindPath(Floor(target), me, target, path) && !NavGrid::FindPath(*Game::Map, me, target, path)) {
             // no way across the floor: make for the near side of a door into the goal's room
             const MapRuntime& map = *Game::Map;
             int room = map.RoomAt(target);
@@ -706,7 +707,8 @@ void AutoPlay::Walk(PlayerController& op, InputHub& in, glm::vec3 target, float 
                 else
                     continue;
                 std::vector<glm::vec3> probe;
-                if (!NavGrid::FindPath(Floor(target), me, near, probe)) continue;
+                if (!NavGrid::FindPath(Floor(target), me, near, probe) && !NavGrid::FindPath(map, me, near, probe))
+                    continue;
                 float dist = FlatDistance(near, me);
                 if (dist < bestD) {
                     bestD = dist;

@@ -62,8 +62,8 @@ private:
     bool HandleDoor(PlayerController& op, InputHub& in, float dt);
     glm::vec3 PickGoal(PlayerController& op, bool& have);
     void Walk(PlayerController& op, InputHub& in, glm::vec3 goal, float dt);
-    /// The floor as it walks: the house's grid with the people who stay put (hostages, the
-    /// cuffed and the surrendered) marked as blocked, so that paths go round them; not the one
+    /// The floor as it walks: the house's grid with the people who stay put and stand in the
+    /// way (hostages, the surrendered) marked as blocked, so that paths go round them; not the one
     /// standing at `goal`.
     const MapData& Floor(glm::vec3 goal);
     void AimAt(InputHub& in, glm::vec3 from, glm::vec3 to);
