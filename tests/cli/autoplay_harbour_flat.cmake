@@ -1,4 +1,6 @@
 # label: game
-# The autoplay bot clears harbour_flat on several round seeds; see tests/support/AutoplayCheck.cmake.
+# The autoplay bot clears harbour_flat on normal difficulty on several round seeds; see
+# tests/support/AutoplayCheck.cmake.
 set(OPERATION 0)
+set(SEEDS 1 2 3)
 include(${SOURCE_DIR}/tests/support/AutoplayCheck.cmake)

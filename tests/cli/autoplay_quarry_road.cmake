@@ -1,6 +1,6 @@
 # label: game
-# The autoplay bot clears quarry_road on several round seeds; see tests/support/AutoplayCheck.cmake.
+# The autoplay bot clears quarry_road on normal difficulty on several round seeds; see
+# tests/support/AutoplayCheck.cmake.
 set(OPERATION 4)
-# seeds 3, 6 and 11 still end with the operator down to close-range fire
-set(SEEDS 2 4)
+set(SEEDS 1 2 3)
 include(${SOURCE_DIR}/tests/support/AutoplayCheck.cmake)

@@ -76,6 +76,16 @@ void AutoPlay::Update() {
     InputHub* in = Game::Input;
     PlayerController* op = Game::Player;
     if (!in || !op || !Game::Flow || !Game::Map) return;
+    // down with the revive on offer: a moment on the floor, then back up
+    if (Game::Flow->Downed()) {
+        downT += Time::unscaledDeltaTime;
+        if (downT > 0.8f) {
+            in->UsePressed = true;
+            downT = 0;
+        }
+        return;
+    }
+    downT = 0;
     if (!Game::Flow->Playing() || !op->ControlsEnabled || op->Downed) return;
     if (!seeded) {
         seeded = true;
@@ -155,6 +165,75 @@ bool AutoPlay::NoHostageNear(glm::vec3 p, float reach) const {
     return true;
 }
 
+bool AutoPlay::Exposed(glm::vec3 p) const {
+    if (!Game::Vision) return false;
+    for (const EnemyBrain* e : Game::Enemies) {
+        if (!e || !e->Threat() || e->Stunned() || !(e->Engaged() || e->SeenByPlayer)) continue;
+        if (FlatDistance(e->Position(), p) > 25) continue;
+        if (Game::Vision->LineOfSight(Plan(p), Plan(e->Position()))) return true;
+    }
+    return false;
+}
+
+bool AutoPlay::TakeCover(PlayerController& op, InputHub& in, float dt, const EnemyBrain* target) {
+    glm::vec3 me = op.Position();
+    if (coverT <= 0) {
+        // the latest point walked past, a few metres back, that none of them can see
+        bool found = false;
+        float walked = 0;
+        glm::vec3 last = me;
+        for (auto it = trail.rbegin(); it != trail.rend() && walked < 14; ++it) {
+            walked += FlatDistance(*it, last);
+            last = *it;
+            if (FlatDistance(*it, me) < 1.2f || Exposed(*it)) continue;
+            coverAt = *it;
+            found = true;
+            break;
+        }
+        if (!found) {
+            coverAgain = now + 2;
+            return false;
+        }
+        coverT = 6;
+        Trace::Event("bot").Add("cover", coverAt).Add("at", me).Add("health", op.Health);
+    }
+    coverT -= dt;
+    if (coverT <= 0) {
+        coverAgain = now + 5;
+        return false;
+    }
+    bool there = FlatDistance(coverAt, me) < 0.45f;
+    if (!there) {
+        Walk(op, in, coverAt, dt);
+    } else {
+        in.Move = glm::vec2(0);
+        if (op.Mag < op.Gun->mag * 7 / 10 && op.Reserve > 0 && !op.Reloading()) in.ReloadPressed = true;
+    }
+    // the muzzle stays on him; rounds go only when he is square in it
+    if (target) {
+        glm::vec3 at = target->Position() + Up * 1.1f;
+        AimAt(in, me, at);
+        float d = FlatDistance(at, me);
+        float cone = std::max(glm::degrees(std::atan(0.28f / std::max(d, 0.3f))), 2.5f);
+        if (LineOpen(me, at, target) && !HostageNearLine(me, at) &&
+            AngleBetween(op.AimDir(), FlatUnit(at - me)) <= cone)
+            in.Fire = true;
+        // at the corner and he is in the open: the fight goes on from here
+        if (there) return false;
+    } else {
+        // watch the way they will come
+        const Sighting* nearest = nullptr;
+        float best = 1e9f;
+        for (const Sighting& s : lastSeenHostiles)
+            if (float d = FlatDistance(s.at, me); d < best) {
+                best = d;
+                nearest = &s;
+            }
+        if (nearest) AimAt(in, me, nearest->at);
+    }
+    return true;
+}
+
 void AutoPlay::AimAt(InputHub& in, glm::vec3 from, glm::vec3 to) {
     in.AimActive = true;
     in.Aim = StickFor(FlatUnit(to - from));
@@ -165,12 +244,28 @@ void AutoPlay::AimAt(InputHub& in, glm::vec3 from, glm::vec3 to) {
 
 bool AutoPlay::Fight(PlayerController& op, InputHub& in, float dt) {
     glm::vec3 me = op.Position();
+    // hit: the damage arc and the muzzle flashes show where it came from
+    pain *= std::exp(-dt / 1.5f);
+    incomingT = std::max(0.0f, incomingT - dt);
+    if (op.Health < lastHealth) {
+        incomingT = 1.6f;
+        hurtAt = now;
+        pain += lastHealth - op.Health;
+    }
+    lastHealth = op.Health;
     const EnemyBrain* target = nullptr;
     float best = 1e9f;
     for (const EnemyBrain* e : Game::Enemies) {
-        if (!e || !e->Threat() || !e->SeenByPlayer) continue;
+        if (!e || !e->Threat()) continue;
         if (e == unreachable && now < unreachableUntil) continue;
         float d = FlatDistance(e->Position(), me);
+        if (!e->SeenByPlayer) {
+            // one shooting from the dark while it is being hit
+            if (incomingT <= 0 || !e->Engaged() || d > 14 || !Game::Vision ||
+                !Game::Vision->LineOfSight(Plan(me), Plan(e->Position())))
+                continue;
+            d += 2;
+        }
         if (e->Engaged()) d -= 3;   // the one shooting first
         if (d < best) {
             best = d;
@@ -184,11 +279,15 @@ bool AutoPlay::Fight(PlayerController& op, InputHub& in, float dt) {
         in.Move = glm::vec2(0);
         return true;
     }
-    // hit by someone out of view: turn to where the damage arc points
-    if (op.Health < lastHealth) incomingT = 1.6f;
-    lastHealth = op.Health;
+    // hurt or outnumbered in the open: back round a corner
+    if (coverT > 0 || now >= coverAgain) {
+        int shooting = 0;
+        for (const EnemyBrain* e : Game::Enemies)
+            if (e && e->Threat() && e->Engaged() && e->SeenByPlayer) ++shooting;
+        bool pressed = now - hurtAt < 1.0f && (shooting >= 2 || op.Health < 55 || pain > 25);
+        if ((coverT > 0 || pressed) && TakeCover(op, in, dt, target)) return true;
+    }
     if (!target && incomingT > 0) {
-        incomingT -= dt;
         const EnemyBrain* shooter = nullptr;
         float nearest = 1e9f;
         for (const EnemyBrain* e : Game::Enemies) {
@@ -212,7 +311,6 @@ bool AutoPlay::Fight(PlayerController& op, InputHub& in, float dt) {
         }
     }
     if (!target) return false;
-    incomingT = 0;
     // several of them together a few metres off: a flashbang among them first
     if (op.Left(ThrowKind::Flash) > 0 && op.throwT < 0 && now - lastFlash > 6) {
         glm::vec3 sum{0};
@@ -560,13 +658,38 @@ glm::vec3 AutoPlay::PickGoal(PlayerController& op, bool& have) {
     return centres[static_cast<size_t>(visitIndex) % centres.size()];
 }
 
+const MapData& AutoPlay::Floor(glm::vec3 goal) {
+    const MapRuntime& map = *Game::Map;
+    floor.gridOrigin = map.gridOrigin;
+    floor.cellSize = map.cellSize;
+    floor.gridW = map.gridW;
+    floor.gridH = map.gridH;
+    floor.roomGrid = map.roomGrid;
+    floor.walkGrid = map.walkGrid;
+    auto block = [&](glm::vec3 p) {
+        constexpr float Reach = 0.45f;
+        if (FlatDistance(p, goal) < 1.0f) return;   // the one it is walking up to
+        GridCell lo = floor.CellOf(p - glm::vec3(Reach, 0, Reach)), hi = floor.CellOf(p + glm::vec3(Reach, 0, Reach));
+        for (int z = lo.z; z <= hi.z; ++z)
+            for (int x = lo.x; x <= hi.x; ++x)
+                if (floor.InGrid(x, z) && FlatDistance(floor.CellCenter(x, z), p) < Reach)
+                    floor.walkGrid[floor.Index(x, z)] = 1;
+    };
+    for (const HostageBrain* h : Game::Hostages)
+        if (h && h->Alive()) block(h->Position());
+    for (const EnemyBrain* e : Game::Enemies)
+        if (e && e->Surrendered()) block(e->Position());   // a cuffed one is stepped past
+    return floor;
+}
+
 void AutoPlay::Walk(PlayerController& op, InputHub& in, glm::vec3 target, float dt) {
     glm::vec3 me = op.Position();
     repathIn -= dt;
     if (FlatDistance(target, pathGoal) > 0.5f || repathIn <= 0 || pathIndex >= path.size()) {
         pathGoal = target;
         repathIn = 1.0f;
-        if (!NavGrid::FindPath(*Game::Map, me, target, path)) {
+        // round the people who stay put where there is room, else as the house lies
+        if (!NavGrid::FindPath(Floor(target), me, target, path) && !NavGrid::FindPath(*Game::Map, me, target, path)) {
             // no way across the floor: make for the near side of a door into the goal's room
             const MapRuntime& map = *Game::Map;
             int room = map.RoomAt(target);
@@ -584,7 +707,8 @@ void AutoPlay::Walk(PlayerController& op, InputHub& in, glm::vec3 target, float 
                 else
                     continue;
                 std::vector<glm::vec3> probe;
-                if (!NavGrid::FindPath(map, me, near, probe)) continue;
+                if (!NavGrid::FindPath(Floor(target), me, near, probe) && !NavGrid::FindPath(map, me, near, probe))
+                    continue;
                 float dist = FlatDistance(near, me);
                 if (dist < bestD) {
                     bestD = dist;
@@ -635,6 +759,10 @@ void AutoPlay::Walk(PlayerController& op, InputHub& in, glm::vec3 target, float 
 void AutoPlay::Think(PlayerController& op, InputHub& in, float dt) {
     Look(op);
     glm::vec3 me = op.Position();
+    if (coverT <= 0 && (trail.empty() || FlatDistance(trail.back(), me) > 0.6f)) {
+        trail.push_back(me);
+        if (trail.size() > 64) trail.erase(trail.begin());
+    }
     // running actions are left to finish
     if (op.Peeking() || op.Disarming()) {
         // someone in view: up from the knee and into the fight
