@@ -46,7 +46,8 @@ public:
     static inline int peakHostiles = 0;   ///< hostiles spawned, the wave included
     /// The last frame (Time::frameCount) in which something happened that a player would call
     /// an event: a hostile spawned, went down, gave up or was cuffed, a hostage was resolved, a
-    /// room was cleared. Such frames may build things (a ragdoll, a dropped gun, a callout).
+    /// room was cleared, a grenade was thrown. Such frames may build things (a ragdoll, a dropped
+    /// gun, a grenade, a callout).
     static inline int64_t lastEvent = -1000;
     static void Reset() {
         playFrames = engagedFrames = peakEngaged = peakHostiles = 0;
@@ -84,8 +85,12 @@ public:
         int threats = 0;
         for (EnemyBrain* e : Game::Enemies)
             if (e && e->Threat()) ++threats;
-        int signature[] = {static_cast<int>(Game::Enemies.size()), threats, flow->HostilesDown(),
-                           flow->HostagesSafe() + flow->HostagesLost(), Game::Rooms ? Game::Rooms->ClearedCount() : 0};
+        int signature[] = {static_cast<int>(Game::Enemies.size()),
+                           threats,
+                           flow->HostilesDown(),
+                           flow->HostagesSafe() + flow->HostagesLost(),
+                           Game::Rooms ? Game::Rooms->ClearedCount() : 0,
+                           player->Throws};
         for (size_t i = 0; i < std::size(signature); ++i)
             if (signature[i] != seen[i]) {
                 lastEvent = static_cast<int64_t>(Time::frameCount);
@@ -101,5 +106,5 @@ public:
 private:
     bool waved = false;
     int tick = 0;
-    int seen[5] = {-1, -1, -1, -1, -1};
+    int seen[6] = {-1, -1, -1, -1, -1, -1};
 };

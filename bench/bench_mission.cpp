@@ -12,7 +12,9 @@
 // <system>_p50_ms / <system>_p99_ms: each system's own time (input, operator, hostiles, vision,
 // rooms, walls, effects, audio, hud, motors, physics, render...); other_p50_ms / other_p99_ms:
 // what the logic spends outside every named system (the scene's sequences, scene loading, the
-// input devices, the UI's layout).
+// input devices, the UI's layout); cpu_p50_ms / cpu_p99_ms: the main thread's CPU time for the
+// whole frame (render pass and bot included), which no other process on the machine can inflate:
+// an upper bound of the logic's own work when a busy machine preempts the wall-clock figures.
 // Budget: logic at most 2 ms at the median and 4 ms at the 99th percentile (release build);
 // over_p50_ms / over_p99_ms say by how much it is missed (0 when met).
 #include <benchmark/benchmark.h>
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -39,6 +42,8 @@ constexpr int Frames = 2400;   // 40 s of game time at 60 frames a second
 
 using Clock = std::chrono::steady_clock;
 
+double ThreadCpuMs();
+
 /// Times every frame from the start of its input to its end, with and without its render pass.
 struct FrameClock final : AppModule {
     static inline std::vector<double>* whole = nullptr;
@@ -49,13 +54,19 @@ struct FrameClock final : AppModule {
     int render = SystemTimes::Label("render");
     int bot = SystemTimes::Label("bot");
     static inline std::vector<double>* other = nullptr;
+    static inline std::vector<double>* cpu = nullptr;
+    double cpuStart = 0;
     const char* Name() const override { return "bench frame clock"; }
-    void FeedInput() override { start = Clock::now(); }
+    void FeedInput() override {
+        start = Clock::now();
+        cpuStart = ThreadCpuMs();
+    }
     void EndFrame() override {
         // The systems' own figures cover the timed frames only.
         if (++frame == warmUp) SystemTimes::Reset();
         if (frame <= warmUp || !whole || !logic) return;
         double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (cpu) cpu->push_back(ThreadCpuMs() - cpuStart);
         ms -= SystemTimes::Running(bot);
         whole->push_back(ms);
         double game = ms - SystemTimes::Running(render);
@@ -76,6 +87,12 @@ struct FrameClock final : AppModule {
     }
 };
 
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 double Percentile(std::vector<double> v, double q) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -89,7 +106,8 @@ void RunMission(benchmark::State& state, bool pressure) {
     std::filesystem::create_directories(dir);
     setenv("QB_CONFIG_DIR", (dir / "config").c_str(), 1);
     setenv("QB_DATA_DIR", (dir / "data").c_str(), 1);
-    std::vector<double> whole, logic, other;
+    std::vector<double> whole, logic, other, cpu;
+    cpu.reserve(Frames);
     whole.reserve(Frames);
     logic.reserve(Frames);
     other.reserve(Frames);
@@ -99,6 +117,8 @@ void RunMission(benchmark::State& state, bool pressure) {
         whole.clear();
         logic.clear();
         other.clear();
+        cpu.clear();
+        FrameClock::cpu = &cpu;
         FrameClock::whole = &whole;
         FrameClock::logic = &logic;
         FrameClock::other = &other;
@@ -127,7 +147,7 @@ void RunMission(benchmark::State& state, bool pressure) {
             argv.push_back("7");
         }
         int rc = App::Run(static_cast<int>(argv.size()), argv.data(), config);
-        FrameClock::whole = FrameClock::logic = FrameClock::other = nullptr;
+        FrameClock::whole = FrameClock::logic = FrameClock::other = FrameClock::cpu = nullptr;
         if (rc != 0) {
             state.SkipWithError("the game did not run");
             return;
@@ -141,6 +161,8 @@ void RunMission(benchmark::State& state, bool pressure) {
     state.counters["logic_p99_ms"] = p99;
     state.counters["frame_p50_ms"] = Percentile(whole, 0.5);
     state.counters["frame_p99_ms"] = Percentile(whole, 0.99);
+    state.counters["cpu_p50_ms"] = Percentile(cpu, 0.5);
+    state.counters["cpu_p99_ms"] = Percentile(cpu, 0.99);
     state.counters["other_p50_ms"] = Percentile(other, 0.5);
     state.counters["other_p99_ms"] = Percentile(other, 0.99);
     state.counters["over_p50_ms"] = std::max(0.0, p50 - 2.0);
