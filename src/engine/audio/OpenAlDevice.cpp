@@ -104,6 +104,9 @@ public:
             }
             voices_.push_back(v);
         }
+        // Room for the silence before a delayed start (a second of 16-bit stereo at 48 kHz):
+        // the delays that sound travel gives never make a shot allocate.
+        scratch_.reserve(48000 * 4);
         alGetError();
     }
 

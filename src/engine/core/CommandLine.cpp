@@ -5,6 +5,11 @@ std::vector<std::string>& Store() {
     static std::vector<std::string> words;
     return words;
 }
+// The words joined, made once per Set: switches are read every frame (auto-fire).
+std::string& Joined() {
+    static std::string line;
+    return line;
+}
 }   // namespace
 
 void CommandLine::Set(int argc, const char* const* argv) {
@@ -13,18 +18,19 @@ void CommandLine::Set(int argc, const char* const* argv) {
     Set(std::move(words));
 }
 
-void CommandLine::Set(std::vector<std::string> words) { Store() = std::move(words); }
-
-const std::vector<std::string>& CommandLine::Words() { return Store(); }
-
-std::string CommandLine::Whole() {
-    std::string line;
+void CommandLine::Set(std::vector<std::string> words) {
+    Store() = std::move(words);
+    std::string& line = Joined();
+    line.clear();
     for (const auto& w : Store()) {
         if (!line.empty()) line += ' ';
         line += w;
     }
-    return line;
 }
+
+const std::vector<std::string>& CommandLine::Words() { return Store(); }
+
+std::string CommandLine::Whole() { return Joined(); }
 
 int CommandLine::IndexOf(std::string_view word) {
     const auto& words = Store();
@@ -35,7 +41,7 @@ int CommandLine::IndexOf(std::string_view word) {
 
 bool CommandLine::Has(std::string_view word) { return IndexOf(word) >= 0; }
 
-bool CommandLine::Contains(std::string_view text) { return Whole().find(text) != std::string::npos; }
+bool CommandLine::Contains(std::string_view text) { return Joined().find(text) != std::string::npos; }
 
 std::optional<std::string> CommandLine::After(std::string_view word) {
     int i = IndexOf(word);

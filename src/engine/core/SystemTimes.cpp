@@ -52,6 +52,12 @@ void SystemTimes::Add(int label, double ms) {
     tracks[label].used = true;
 }
 
+double SystemTimes::Running(int label) {
+    auto& tracks = S().tracks;
+    if (label < 0 || static_cast<size_t>(label) >= tracks.size()) return 0;
+    return tracks[static_cast<size_t>(label)].frame;
+}
+
 void SystemTimes::EndFrame() {
     if (!enabled_) return;
     for (auto& t : S().tracks) {

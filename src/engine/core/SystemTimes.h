@@ -33,9 +33,16 @@ public:
     /// {"label": {"p50": ms, "p99": ms}, ...} per frame, over every closed frame.
     static void Report(nlohmann::json& out);
     static void Reset();   ///< forgets the samples (tests)
+    /// The running frame's total of `label` so far, ms (0 for None or an unknown label).
+    static double Running(int label);
+    /// The label of the innermost scope timer running now, or None: what a counting allocator
+    /// charges an allocation to.
+    static int Current() { return current_; }
 
 private:
+    friend class ScopeTimer;
     static inline bool enabled_ = false;
+    static inline int current_ = None;
 };
 
 #ifdef QB_SYSTEM_TIMING
@@ -43,10 +50,15 @@ private:
 class ScopeTimer {
 public:
     explicit ScopeTimer(int label) : label_(SystemTimes::Enabled() ? label : SystemTimes::None) {
-        if (label_ != SystemTimes::None) start_ = Now();
+        if (label_ == SystemTimes::None) return;
+        outer_ = SystemTimes::current_;
+        SystemTimes::current_ = label_;
+        start_ = Now();
     }
     ~ScopeTimer() {
-        if (label_ != SystemTimes::None) SystemTimes::Add(label_, Now() - start_);
+        if (label_ == SystemTimes::None) return;
+        SystemTimes::Add(label_, Now() - start_);
+        SystemTimes::current_ = outer_;
     }
     ScopeTimer(const ScopeTimer&) = delete;
     ScopeTimer& operator=(const ScopeTimer&) = delete;
@@ -54,6 +66,7 @@ public:
 private:
     static double Now();   // ms, monotonic
     int label_;
+    int outer_ = SystemTimes::None;
     double start_ = 0;
 };
 #define QB_TIME_CONCAT2(a, b) a##b

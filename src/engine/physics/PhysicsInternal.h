@@ -9,7 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/Weak.h"
 
 class Collider;
 class Rigidbody;
@@ -81,6 +83,17 @@ struct PhysicsWorld::Impl {
     };
     std::vector<Contact> contacts;                                           // touching after the last step, sorted
     std::vector<std::pair<Contact, const btPersistentManifold*>> touching;   // scratch of a step
+    struct TriggerEvent {
+        Weak<Collider> trigger;
+        Weak<Collider> other;
+        bool enter;
+    };
+    struct BodyEvent {
+        Weak<Rigidbody> body;
+        Collision collision;
+    };
+    std::vector<TriggerEvent> triggerEvents;   // scratch of a step: the events it will send
+    std::vector<BodyEvent> bodyEvents;
 
     // colliders
     void AddCollider(Collider* c);

@@ -489,20 +489,14 @@ void PhysicsWorld::Impl::DispatchContacts() {
         }
         now.push_back({{sa, sb, a, b}, m});
     }
-    std::stable_sort(now.begin(), now.end(), [](auto& x, auto& y) { return x.first < y.first; });
+    // A stable insertion sort: the list is short, and std::stable_sort would ask for a buffer.
+    for (size_t k = 1; k < now.size(); ++k)
+        for (size_t m = k; m > 0 && now[m].first < now[m - 1].first; --m) std::swap(now[m], now[m - 1]);
     now.erase(std::unique(now.begin(), now.end(), [](auto& x, auto& y) { return x.first == y.first; }), now.end());
 
-    struct TriggerEvent {
-        Weak<Collider> trigger;
-        Weak<Collider> other;
-        bool enter;
-    };
-    struct BodyEvent {
-        Weak<Rigidbody> body;
-        Collision collision;
-    };
-    std::vector<TriggerEvent> triggerEvents;
-    std::vector<BodyEvent> bodyEvents;
+    // Kept between steps, so that a steady stream of contacts allocates nothing.
+    triggerEvents.clear();
+    bodyEvents.clear();
 
     auto isTriggerPair = [](const Contact& c) { return !c.a->hasContactResponse() || !c.b->hasContactResponse(); };
     auto triggerEvent = [&](const Contact& c, bool enter) {

@@ -24,7 +24,13 @@ public:
         index = -1;
     }
     static std::vector<T*>& Items() {
-        static std::vector<T*> items;
+        // Room for every renderer a fight enables at once (muzzle flashes, shells, debris), so
+        // that switching one on never grows the list in a steady frame.
+        static std::vector<T*> items = [] {
+            std::vector<T*> v;
+            v.reserve(4096);
+            return v;
+        }();
         return items;
     }
 };

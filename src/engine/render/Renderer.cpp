@@ -11,7 +11,7 @@ void Renderer::OnEnable() { Registry<Renderer>::Add(this, registryIndex_); }
 void Renderer::OnDisable() { Registry<Renderer>::Remove(this, registryIndex_); }
 
 void Renderer::SetPropertyBlock(const MaterialPropertyBlock& block) {
-    if (!block_) block_ = std::make_unique<MaterialPropertyBlock>();
+    if (!block_) block_ = spare_ ? std::move(spare_) : std::make_unique<MaterialPropertyBlock>();
     block_->CopyFrom(block);
 }
 

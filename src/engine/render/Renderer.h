@@ -48,7 +48,11 @@ public:
 
     /// Per-object values over the material's; a copy is kept.
     void SetPropertyBlock(const MaterialPropertyBlock& block);
-    void ClearPropertyBlock() { block_.reset(); }
+    /// The block is kept aside for the next SetPropertyBlock: a flash that comes and goes
+    /// allocates nothing once it has run.
+    void ClearPropertyBlock() {
+        if (block_) spare_ = std::move(block_);
+    }
     bool HasPropertyBlock() const { return block_ != nullptr; }
     /// The current block (empty when none).
     void GetPropertyBlock(MaterialPropertyBlock& out) const;
@@ -75,6 +79,7 @@ private:
     int registryIndex_ = -1;
     bool visible_ = false;
     std::unique_ptr<MaterialPropertyBlock> block_;
+    std::unique_ptr<MaterialPropertyBlock> spare_;   ///< the last block cleared, kept for reuse
 };
 
 /// Draws a mesh at its node.

@@ -58,7 +58,8 @@ void MotorLink::Flash(CharacterRig* rig, bool on) {
         rig->skin->ClearPropertyBlock();
         return;
     }
-    MaterialPropertyBlock block;
+    // One block for every flash (main thread only): hits come many a second in a fight.
+    static MaterialPropertyBlock block;
     block.SetColor("_BaseColor", glm::vec4(4, 3.6f, 3.2f, 1));
     rig->skin->SetPropertyBlock(block);
 }

@@ -277,10 +277,17 @@ void GameFlow::TickPower(float dt) {
 
 // ---- reinforcements --------------------------------------------------------------------
 
+void GameFlow::ReinforceNow() {
+    if (!playing || !round || round->situation != Situation::Reinforcements || reinforced) return;
+    reinforceAt = -1;
+    Reinforce();
+}
+
 void GameFlow::Reinforce() {
     MapRuntime* map = Game::Map;
     if (!map || map->reinforce.empty() || !Game::Player || !round) return;
     int n = ::Round::ReinforceCount();
+    reinforced = true;
     hostilesTotal += n;
     StartSequence(ReinforcementWave(n));
     QB_INFO("Flow", "reinforcements x{} at {:.1f}s", n, elapsed);

@@ -54,6 +54,9 @@ public:
     void OnPlayerDown();
     // time control
     void StartBulletTime(float seconds);   ///< refused while paused or not playing
+    /// Brings a reinforcements round's wave forward to now (benchmarks); nothing in other
+    /// rounds, before play or once the wave has come.
+    void ReinforceNow();
     /// Completion: every hostile down, every indoor room cleared, every hostage resolved.
     void CheckComplete();
 
@@ -118,7 +121,7 @@ private:
     ::Round* round = nullptr;
     float hostageClock = -1;
     // private
-    bool reviveSpent = false, ending = false, shotsFired = false;
+    bool reviveSpent = false, ending = false, shotsFired = false, reinforced = false;
     int trapsDealt = 0;
     float reinforceAt = -1, powerCutAt = -1, powerBackAt = -1;   ///< s of Elapsed; −1 none
     float dark = 0;

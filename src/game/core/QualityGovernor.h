@@ -23,12 +23,18 @@ public:
     /// The operator's weapon light casts soft shadows at levels 0–1, hard ones at 2–3.
     bool SoftShadows() const { return level <= 1; }
 
+    /// "--load-ms MS": an artificial load that holds every frame to at least MS milliseconds of
+    /// wall time (22.2 makes 45 fps), for watching the governor on a real device. A bad value
+    /// is one warning and no load. Installs nothing without the switch.
+    static void InstallLoad();
+
     float average = 1.0f / 60;   ///< smoothed frame time, s
     float timer = 0;             ///< s since the last decision
     float calm = 0;              ///< s of sustained good frames
 
 private:
     void Apply();
+    void Step(int by);   ///< one level up (+1) or down (−1), logged and traced
 
     int level = 0;
     int baseLevel = 0;

@@ -1,9 +1,11 @@
 #include "game/core/SystemLabels.h"
 
 #include "engine/core/SystemTimes.h"
+#include "game/actors/CharacterMotor.h"
 #include "game/actors/EnemyBrain.h"
 #include "game/actors/HostageBrain.h"
 #include "game/actors/PlayerController.h"
+#include "game/core/AutoPlay.h"
 #include "game/core/GameFlow.h"
 #include "game/presentation/AudioDirector.h"
 #include "game/presentation/CameraRig.h"
@@ -27,4 +29,6 @@ void SystemLabels::Register() {
     SystemTimes::LabelType<AudioDirector>("audio");
     SystemTimes::LabelType<Hud>("hud");
     SystemTimes::LabelType<GameFlow>("flow");
+    SystemTimes::LabelType<CharacterMotor>("motors");
+    SystemTimes::LabelType<AutoPlay>("bot");   // the player's hands, not the game's own work
 }

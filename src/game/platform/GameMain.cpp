@@ -13,6 +13,7 @@
 #include "engine/scene/Time.h"
 #include "game/core/GameBootstrap.h"
 #include "game/core/MissionStats.h"
+#include "game/core/QualityGovernor.h"
 #include "game/core/Round.h"
 #include "game/core/SceneFlow.h"
 #include "game/core/SystemLabels.h"
@@ -164,6 +165,10 @@ developer views:
 replays:
   --round-seed N      every round rolled takes the seed N
   --trace FILE        write the mission's events to FILE, one JSON object a line
+
+load:
+  --load-ms MS        every frame takes at least MS milliseconds (22.2 makes 45 fps), to
+                      watch the frame governor lower the render scale
 )";
 }
 
@@ -176,8 +181,8 @@ AppConfig GameMain::Config() {
     config.contentSearch = {"content", "../share/quellbrook/content"};
     config.defaultScene = SceneFlow::LobbyScene;
     config.helpExtra = LaunchSwitchHelp();
-    config.flags = {"--overview", "--deploy",   "--debug",    "--round-seed",
-                    "--trace",    "--autoplay", "--missions", "--settle-loop"};
+    config.flags = {"--overview", "--deploy",   "--debug",       "--round-seed", "--trace",
+                    "--autoplay", "--missions", "--settle-loop", "--load-ms"};
     config.onShutdown = [] { Trace::Close(); };
     config.onStart = [] {
         SystemLabels::Register();
@@ -212,6 +217,7 @@ AppConfig GameMain::Config() {
         LobbyAutoplay::Install();
         App::AddModule(std::make_unique<LoopStats>());
         if (CommandLine::Has("--settle-loop")) App::AddModule(std::make_unique<SettleLoop>());
+        QualityGovernor::InstallLoad();
     };
     return config;
 }
