@@ -350,6 +350,9 @@ PhysicsWorld::Impl::Impl(PhysicsWorld* owner) : owner(owner) {
     // limbs, doors and a few boxes at rest (each further sweep adds some 4 % to a ragdoll fall).
     world->getSolverInfo().m_numIterations = 8;
     matrixVersion = Physics::MatrixVersion();
+    // A controller in a crowded doorway meets a few dozen objects; reserve well past that so a
+    // new crowd never grows the scratch mid-fight.
+    candidates.reserve(256);
 }
 
 PhysicsWorld::Impl::~Impl() {

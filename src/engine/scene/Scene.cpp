@@ -6,7 +6,11 @@
 #include "engine/core/SystemTimes.h"
 #include "engine/scene/Time.h"
 
-Scene::Scene(std::string name, bool live) : name_(std::move(name)), live_(live) {}
+Scene::Scene(std::string name, bool live) : name_(std::move(name)), live_(live) {
+    // Room for a frame's worth of destroyed nodes in both the queue and its scratch (they swap).
+    for (auto* list : {&destroyNodes_, &flushNodes_}) list->reserve(64);
+    for (auto* list : {&destroyComponents_, &flushComponents_}) list->reserve(64);
+}
 
 Scene::~Scene() { Clear(); }
 
@@ -294,19 +298,24 @@ void Scene::DestroyNow(Node* node) {
 
 void Scene::FlushDestroyed() {
     // OnDestroy may destroy more; keep going until nothing is left.
+    // The queues swap with scratch lists that keep their room, so destroying in play does not
+    // allocate. A flush asked for from inside one is left to the outer loop's next round.
+    if (flushing_) return;
+    flushing_ = true;
     for (int round = 0; round < 64 && (!destroyNodes_.empty() || !destroyComponents_.empty()); ++round) {
-        auto components = std::move(destroyComponents_);
-        destroyComponents_.clear();
-        for (Component* c : components) {
+        flushComponents_.swap(destroyComponents_);
+        for (Component* c : flushComponents_) {
             if (c->node_->destroying_) continue;   // goes with its node
             DestroyComponentNow(c);
             auto& list = c->node_->components_;
             std::erase_if(list, [c](auto& owned) { return owned.get() == c; });
         }
-        auto nodes = std::move(destroyNodes_);
-        destroyNodes_.clear();
-        for (Node* n : nodes) DestroyNow(n);
+        flushComponents_.clear();
+        flushNodes_.swap(destroyNodes_);
+        for (Node* n : flushNodes_) DestroyNow(n);
+        flushNodes_.clear();
     }
+    flushing_ = false;
     if (running_.empty()) std::erase_if(sequences_, [](auto& s) { return !s || s->stopped || s->sequence.Done(); });
     if (listsDirty_) {
         for (auto* list : {&all_, &update_, &late_, &pending_}) std::erase(*list, static_cast<Component*>(nullptr));

@@ -135,6 +135,9 @@ private:
     bool listsDirty_ = false;
     std::vector<Node*> destroyNodes_;
     std::vector<Component*> destroyComponents_;
+    std::vector<Node*> flushNodes_;   // scratch of FlushDestroyed, swapped with the queue
+    std::vector<Component*> flushComponents_;
+    bool flushing_ = false;
     std::vector<std::unique_ptr<RunningSequence>> sequences_;
     std::vector<Component::SequenceId> running_;   // sequences whose code is on the stack now
     std::unordered_map<std::type_index, std::unique_ptr<SceneService>> services_;
