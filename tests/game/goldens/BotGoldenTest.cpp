@@ -78,15 +78,24 @@ int FindFrame(const TempDir& dir, const std::vector<std::string>& mission, int d
     return FrameOf(trace, pattern);
 }
 
+/// What the drawn run must have played: the event of `pattern` at `frame` (none when empty).
+struct Moment {
+    std::string pattern;
+    int frame = -1;
+};
+
 /// Draws the mission to `frames` and compares its last frame with the stored picture `name`.
 void Expect(const TempDir& dir, const std::string& name, std::vector<std::string> args, int frames,
-            int difficulty = 1) {
-    std::string shot = dir.File(name);
-    args.insert(args.end(), {"--frames", std::to_string(frames), "--screenshot", shot});
+            int difficulty = 1, const Moment& moment = {}) {
+    std::string shot = dir.File(name), trace = dir.File(name + ".jsonl");
+    args.insert(args.end(), {"--frames", std::to_string(frames), "--screenshot", shot, "--trace", trace});
     std::string log;
     ASSERT_EQ(RunGame(dir, name + ".run", args, difficulty, log), 0) << log;
     if (log.find("running without GPU") != std::string::npos || !std::filesystem::exists(shot))
         GTEST_SKIP() << "no GL ES 3.0 context here";
+    if (!moment.pattern.empty())
+        ASSERT_EQ(FrameOf(trace, moment.pattern), moment.frame)
+            << name << ": the drawn run did not play the mission the way the run without a GPU did";
     std::string stored = std::string(QB_TEST_DIR) + "/fixtures/ui/bot";
     std::filesystem::create_directories(stored);
     GoldenDiff diff = CompareWithGolden(shot, stored + "/" + name, 24);
@@ -122,18 +131,20 @@ TEST(BotGolden, PauseMenu) {
 
 TEST(BotGolden, ReviveOffer) {
     TempDir dir;
-    // On hard the quarry's hostiles of this round put the bot down; a second later the offer
-    // counts 7 (the bot lets it run out).
+    // On hard the quarry's hostiles of this round put the bot down; half a second later the
+    // offer is up and counting (the bot takes it a little later).
     auto quarry = Mission("3", "QuarryRoad");
-    int down = FindFrame(dir, quarry, 2, "\"ev\":\"operator\",\"why\":\"down\"");
+    const std::string downed = "\"ev\":\"operator\",\"why\":\"down\"";
+    int down = FindFrame(dir, quarry, 2, downed);
     ASSERT_GT(down, 0) << "the bot was not put down at the quarry on hard: pick another round";
-    Expect(dir, "revive.png", quarry, down + static_cast<int>(1.0f / StepSeconds), 2);
+    Expect(dir, "revive.png", quarry, down + static_cast<int>(0.5f / StepSeconds), 2, {downed, down});
 }
 
 TEST(BotGolden, DebriefOfAClearedMission) {
     TempDir dir;
-    int clear = FindFrame(dir, Mission(ClearRound), 1, "\"ev\":\"debrief\",\"cleared\":true");
+    const std::string opened = "\"ev\":\"debrief\",\"cleared\":true";
+    int clear = FindFrame(dir, Mission(ClearRound), 1, opened);
     ASSERT_GT(clear, 0) << "the bot did not clear round " << ClearRound;
     // The debrief fades in over half a second and counts its reward up; the bot leaves at 1.5 s.
-    Expect(dir, "debrief.png", Mission(ClearRound), clear + static_cast<int>(1.2f / StepSeconds));
+    Expect(dir, "debrief.png", Mission(ClearRound), clear + static_cast<int>(1.2f / StepSeconds), 1, {opened, clear});
 }
