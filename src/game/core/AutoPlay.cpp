@@ -76,6 +76,16 @@ void AutoPlay::Update() {
     InputHub* in = Game::Input;
     PlayerController* op = Game::Player;
     if (!in || !op || !Game::Flow || !Game::Map) return;
+    // down with the revive on offer: a moment on the floor, then back up
+    if (Game::Flow->Downed()) {
+        downT += Time::unscaledDeltaTime;
+        if (downT > 0.8f) {
+            in->UsePressed = true;
+            downT = 0;
+        }
+        return;
+    }
+    downT = 0;
     if (!Game::Flow->Playing() || !op->ControlsEnabled || op->Downed) return;
     if (!seeded) {
         seeded = true;
@@ -155,6 +165,75 @@ bool AutoPlay::NoHostageNear(glm::vec3 p, float reach) const {
     return true;
 }
 
+bool AutoPlay::Exposed(glm::vec3 p) const {
+    if (!Game::Vision) return false;
+    for (const EnemyBrain* e : Game::Enemies) {
+        if (!e || !e->Threat() || e->Stunned() || !(e->Engaged() || e->SeenByPlayer)) continue;
+        if (FlatDistance(e->Position(), p) > 25) continue;
+        if (Game::Vision->LineOfSight(Plan(p), Plan(e->Position()))) return true;
+    }
+    return false;
+}
+
+bool AutoPlay::TakeCover(PlayerController& op, InputHub& in, float dt, const EnemyBrain* target) {
+    glm::vec3 me = op.Position();
+    if (coverT <= 0) {
+        // the latest point walked past, a few metres back, that none of them can see
+        bool found = false;
+        float walked = 0;
+        glm::vec3 last = me;
+        for (auto it = trail.rbegin(); it != trail.rend() && walked < 14; ++it) {
+            walked += FlatDistance(*it, last);
+            last = *it;
+            if (FlatDistance(*it, me) < 1.2f || Exposed(*it)) continue;
+            coverAt = *it;
+            found = true;
+            break;
+        }
+        if (!found) {
+            coverAgain = now + 2;
+            return false;
+        }
+        coverT = 6;
+        Trace::Event("bot").Add("cover", coverAt).Add("at", me).Add("health", op.Health);
+    }
+    coverT -= dt;
+    if (coverT <= 0) {
+        coverAgain = now + 5;
+        return false;
+    }
+    bool there = FlatDistance(coverAt, me) < 0.45f;
+    if (!there) {
+        Walk(op, in, coverAt, dt);
+    } else {
+        in.Move = glm::vec2(0);
+        if (op.Mag < op.Gun->mag * 7 / 10 && op.Reserve > 0 && !op.Reloading()) in.ReloadPressed = true;
+    }
+    // the muzzle stays on him; rounds go only when he is square in it
+    if (target) {
+        glm::vec3 at = target->Position() + Up * 1.1f;
+        AimAt(in, me, at);
+        float d = FlatDistance(at, me);
+        float cone = std::max(glm::degrees(std::atan(0.28f / std::max(d, 0.3f))), 2.5f);
+        if (LineOpen(me, at, target) && !HostageNearLine(me, at) &&
+            AngleBetween(op.AimDir(), FlatUnit(at - me)) <= cone)
+            in.Fire = true;
+        // at the corner and he is in the open: the fight goes on from here
+        if (there) return false;
+    } else {
+        // watch the way they will come
+        const Sighting* nearest = nullptr;
+        float best = 1e9f;
+        for (const Sighting& s : lastSeenHostiles)
+            if (float d = FlatDistance(s.at, me); d < best) {
+                best = d;
+                nearest = &s;
+            }
+        if (nearest) AimAt(in, me, nearest->at);
+    }
+    return true;
+}
+
 void AutoPlay::AimAt(InputHub& in, glm::vec3 from, glm::vec3 to) {
     in.AimActive = true;
     in.Aim = StickFor(FlatUnit(to - from));
@@ -185,8 +264,19 @@ bool AutoPlay::Fight(PlayerController& op, InputHub& in, float dt) {
         return true;
     }
     // hit by someone out of view: turn to where the damage arc points
-    if (op.Health < lastHealth) incomingT = 1.6f;
+    if (op.Health < lastHealth) {
+        incomingT = 1.6f;
+        hurtAt = now;
+    }
     lastHealth = op.Health;
+    // hurt or outnumbered in the open: back round a corner
+    if (coverT > 0 || now >= coverAgain) {
+        int shooting = 0;
+        for (const EnemyBrain* e : Game::Enemies)
+            if (e && e->Threat() && e->Engaged() && e->SeenByPlayer) ++shooting;
+        bool pressed = now - hurtAt < 1.0f && (shooting >= 2 || op.Health < 45);
+        if ((coverT > 0 || pressed) && TakeCover(op, in, dt, target)) return true;
+    }
     if (!target && incomingT > 0) {
         incomingT -= dt;
         const EnemyBrain* shooter = nullptr;
@@ -635,6 +725,10 @@ void AutoPlay::Walk(PlayerController& op, InputHub& in, glm::vec3 target, float 
 void AutoPlay::Think(PlayerController& op, InputHub& in, float dt) {
     Look(op);
     glm::vec3 me = op.Position();
+    if (coverT <= 0 && (trail.empty() || FlatDistance(trail.back(), me) > 0.6f)) {
+        trail.push_back(me);
+        if (trail.size() > 64) trail.erase(trail.begin());
+    }
     // running actions are left to finish
     if (op.Peeking() || op.Disarming()) {
         // someone in view: up from the knee and into the fight

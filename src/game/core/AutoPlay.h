@@ -67,6 +67,11 @@ private:
     bool NoHostageNear(glm::vec3 p, float reach) const;
     /// Nothing but `target` stands in the way of a shot from `me` at `at`.
     bool LineOpen(glm::vec3 me, glm::vec3 at, const EnemyBrain* target) const;
+    /// A hostile seen shooting has a line on `p`.
+    bool Exposed(glm::vec3 p) const;
+    /// Backs off round the last corner walked past while hurt or outnumbered, and holds there,
+    /// so that the hostiles come round it one at a time. False when there is no such corner.
+    bool TakeCover(PlayerController& op, InputHub& in, float dt, const EnemyBrain* target);
 
     Rng rng{0x5107};
     bool seeded = false;
@@ -109,4 +114,11 @@ private:
     int goalRoom = -1;
     int sampleIndex = 0;
     float goalT = 0;   ///< s spent on the current goal
+    float downT = 0;   ///< s on the floor with the revive offered
+    // cover
+    std::vector<glm::vec3> trail;   ///< where it has walked, oldest first
+    glm::vec3 coverAt{0};
+    float coverT = 0;         ///< s left of holding cover; 0 none
+    float coverAgain = -10;   ///< game time before which cover is not sought again
+    float hurtAt = -10;       ///< game time of the last hit taken
 };

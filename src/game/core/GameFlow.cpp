@@ -222,6 +222,8 @@ void GameFlow::Update() {
         if (Game::Audio) Game::Audio->slow = false;
     }
     if (Game::Input && Game::Input->PausePressed && playing) SetPaused(!paused);
+    // the revive offer's button answers Use too, for keys and pads
+    if (downed && Game::Input && Game::Input->UsePressed) Revive();
 }
 
 void GameFlow::OnShotsFired() {
