@@ -85,17 +85,18 @@ struct Moment {
 };
 
 /// Draws the mission to `frames` and compares its last frame with the stored picture `name`.
-void Expect(const TempDir& dir, const std::string& name, std::vector<std::string> args, int frames,
-            int difficulty = 1, const Moment& moment = {}) {
+void Expect(const TempDir& dir, const std::string& name, std::vector<std::string> args, int frames, int difficulty = 1,
+            const Moment& moment = {}) {
     std::string shot = dir.File(name), trace = dir.File(name + ".jsonl");
     args.insert(args.end(), {"--frames", std::to_string(frames), "--screenshot", shot, "--trace", trace});
     std::string log;
     ASSERT_EQ(RunGame(dir, name + ".run", args, difficulty, log), 0) << log;
     if (log.find("running without GPU") != std::string::npos || !std::filesystem::exists(shot))
         GTEST_SKIP() << "no GL ES 3.0 context here";
-    if (!moment.pattern.empty())
+    if (!moment.pattern.empty()) {
         ASSERT_EQ(FrameOf(trace, moment.pattern), moment.frame)
             << name << ": the drawn run did not play the mission the way the run without a GPU did";
+    }
     std::string stored = std::string(QB_TEST_DIR) + "/fixtures/ui/bot";
     std::filesystem::create_directories(stored);
     GoldenDiff diff = CompareWithGolden(shot, stored + "/" + name, 24);
