@@ -244,12 +244,28 @@ void AutoPlay::AimAt(InputHub& in, glm::vec3 from, glm::vec3 to) {
 
 bool AutoPlay::Fight(PlayerController& op, InputHub& in, float dt) {
     glm::vec3 me = op.Position();
+    // hit: the damage arc and the muzzle flashes show where it came from
+    pain *= std::exp(-dt / 1.5f);
+    incomingT = std::max(0.0f, incomingT - dt);
+    if (op.Health < lastHealth) {
+        incomingT = 1.6f;
+        hurtAt = now;
+        pain += lastHealth - op.Health;
+    }
+    lastHealth = op.Health;
     const EnemyBrain* target = nullptr;
     float best = 1e9f;
     for (const EnemyBrain* e : Game::Enemies) {
-        if (!e || !e->Threat() || !e->SeenByPlayer) continue;
+        if (!e || !e->Threat()) continue;
         if (e == unreachable && now < unreachableUntil) continue;
         float d = FlatDistance(e->Position(), me);
+        if (!e->SeenByPlayer) {
+            // one shooting from the dark while it is being hit
+            if (incomingT <= 0 || !e->Engaged() || d > 14 || !Game::Vision ||
+                !Game::Vision->LineOfSight(Plan(me), Plan(e->Position())))
+                continue;
+            d += 2;
+        }
         if (e->Engaged()) d -= 3;   // the one shooting first
         if (d < best) {
             best = d;
@@ -263,22 +279,15 @@ bool AutoPlay::Fight(PlayerController& op, InputHub& in, float dt) {
         in.Move = glm::vec2(0);
         return true;
     }
-    // hit by someone out of view: turn to where the damage arc points
-    if (op.Health < lastHealth) {
-        incomingT = 1.6f;
-        hurtAt = now;
-    }
-    lastHealth = op.Health;
     // hurt or outnumbered in the open: back round a corner
     if (coverT > 0 || now >= coverAgain) {
         int shooting = 0;
         for (const EnemyBrain* e : Game::Enemies)
             if (e && e->Threat() && e->Engaged() && e->SeenByPlayer) ++shooting;
-        bool pressed = now - hurtAt < 1.0f && (shooting >= 2 || op.Health < 45);
+        bool pressed = now - hurtAt < 1.0f && (shooting >= 2 || op.Health < 55 || pain > 25);
         if ((coverT > 0 || pressed) && TakeCover(op, in, dt, target)) return true;
     }
     if (!target && incomingT > 0) {
-        incomingT -= dt;
         const EnemyBrain* shooter = nullptr;
         float nearest = 1e9f;
         for (const EnemyBrain* e : Game::Enemies) {
@@ -302,7 +311,6 @@ bool AutoPlay::Fight(PlayerController& op, InputHub& in, float dt) {
         }
     }
     if (!target) return false;
-    incomingT = 0;
     // several of them together a few metres off: a flashbang among them first
     if (op.Left(ThrowKind::Flash) > 0 && op.throwT < 0 && now - lastFlash > 6) {
         glm::vec3 sum{0};
@@ -650,13 +658,37 @@ glm::vec3 AutoPlay::PickGoal(PlayerController& op, bool& have) {
     return centres[static_cast<size_t>(visitIndex) % centres.size()];
 }
 
+const MapData& AutoPlay::Floor(glm::vec3 goal) {
+    const MapRuntime& map = *Game::Map;
+    floor.gridOrigin = map.gridOrigin;
+    floor.cellSize = map.cellSize;
+    floor.gridW = map.gridW;
+    floor.gridH = map.gridH;
+    floor.roomGrid = map.roomGrid;
+    floor.walkGrid = map.walkGrid;
+    auto block = [&](glm::vec3 p) {
+        constexpr float Reach = 0.45f;
+        if (FlatDistance(p, goal) < 1.0f) return;   // the one it is walking up to
+        GridCell lo = floor.CellOf(p - glm::vec3(Reach, 0, Reach)), hi = floor.CellOf(p + glm::vec3(Reach, 0, Reach));
+        for (int z = lo.z; z <= hi.z; ++z)
+            for (int x = lo.x; x <= hi.x; ++x)
+                if (floor.InGrid(x, z) && FlatDistance(floor.CellCenter(x, z), p) < Reach)
+                    floor.walkGrid[floor.Index(x, z)] = 1;
+    };
+    for (const HostageBrain* h : Game::Hostages)
+        if (h && h->Alive()) block(h->Position());
+    for (const EnemyBrain* e : Game::Enemies)
+        if (e && (e->Surrendered() || e->state == EnemyBrain::State::Arrested)) block(e->Position());
+    return floor;
+}
+
 void AutoPlay::Walk(PlayerController& op, InputHub& in, glm::vec3 target, float dt) {
     glm::vec3 me = op.Position();
     repathIn -= dt;
     if (FlatDistance(target, pathGoal) > 0.5f || repathIn <= 0 || pathIndex >= path.size()) {
         pathGoal = target;
         repathIn = 1.0f;
-        if (!NavGrid::FindPath(*Game::Map, me, target, path)) {
+        if (!NavGrid::FindPath(Floor(target), me, target, path)) {
             // no way across the floor: make for the near side of a door into the goal's room
             const MapRuntime& map = *Game::Map;
             int room = map.RoomAt(target);
@@ -674,7 +706,7 @@ void AutoPlay::Walk(PlayerController& op, InputHub& in, glm::vec3 target, float 
                 else
                     continue;
                 std::vector<glm::vec3> probe;
-                if (!NavGrid::FindPath(map, me, near, probe)) continue;
+                if (!NavGrid::FindPath(Floor(target), me, near, probe)) continue;
                 float dist = FlatDistance(near, me);
                 if (dist < bestD) {
                     bestD = dist;

@@ -17,6 +17,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/scene/Component.h"
+#include "game/world/MapRuntime.h"
 
 class DoorController;
 class EnemyBrain;
@@ -61,6 +62,10 @@ private:
     bool HandleDoor(PlayerController& op, InputHub& in, float dt);
     glm::vec3 PickGoal(PlayerController& op, bool& have);
     void Walk(PlayerController& op, InputHub& in, glm::vec3 goal, float dt);
+    /// The floor as it walks: the house's grid with the people who stay put (hostages, the
+    /// cuffed and the surrendered) marked as blocked, so that paths go round them; not the one
+    /// standing at `goal`.
+    const MapData& Floor(glm::vec3 goal);
     void AimAt(InputHub& in, glm::vec3 from, glm::vec3 to);
     DoorController* DoorAhead(PlayerController& op) const;
     bool HostageNearLine(glm::vec3 from, glm::vec3 to) const;
@@ -115,10 +120,12 @@ private:
     int sampleIndex = 0;
     float goalT = 0;   ///< s spent on the current goal
     float downT = 0;   ///< s on the floor with the revive offered
+    MapData floor;     ///< the walk grid of Floor()
     // cover
     std::vector<glm::vec3> trail;   ///< where it has walked, oldest first
     glm::vec3 coverAt{0};
     float coverT = 0;         ///< s left of holding cover; 0 none
     float coverAgain = -10;   ///< game time before which cover is not sought again
     float hurtAt = -10;       ///< game time of the last hit taken
+    float pain = 0;           ///< damage taken lately, fading over 1.5 s
 };

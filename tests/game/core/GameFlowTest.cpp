@@ -608,6 +608,22 @@ TEST_F(Mission, GivingUpWhileDownEndsTheMission) {
     EXPECT_EQ(flow().Result(), MissionResult::OperatorDown);
 }
 
+TEST_F(Mission, UseAcceptsTheReviveOfferFromKeysAndPads) {
+    Play();
+    HitInfo hit;
+    hit.damage = 150;
+    Game::Player->TakeHit(hit);
+    ASSERT_TRUE(flow().Downed());
+    Input::Push(InputEvent::KeyEvent(Key::E, true));
+    Step();
+    EXPECT_FALSE(flow().Downed());
+    EXPECT_TRUE(flow().Playing());
+    EXPECT_EQ(Game::Player->Health, 50.0f);
+    EXPECT_FALSE(hud().ReviveVisible());
+    Input::Push(InputEvent::KeyEvent(Key::E, false));
+    Step();
+}
+
 // ---- room lights --------------------------------------------------------------------------------
 
 TEST(RoomLights, TexelsLightOutdoorAndLitRoomsAndDimDarkOnes) {
