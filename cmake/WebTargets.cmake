@@ -10,12 +10,15 @@ set_target_properties(quellbrook PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${qb_web_o
 set(qb_web_fonts "${CMAKE_BINARY_DIR}/web-fonts")
 target_link_options(quellbrook PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sTOTAL_STACK=1MB -sENVIRONMENT=web
-  -sEXPORTED_RUNTIME_METHODS=FS,ENV,callMain -sEXPORTED_FUNCTIONS=_main,_fflush -sFORCE_FILESYSTEM=1 -lidbfs.js
+  -sEXPORTED_RUNTIME_METHODS=FS,ENV,callMain,ccall
+  -sEXPORTED_FUNCTIONS=_main,_fflush,_qb_ui_rects,_qb_clock -sFORCE_FILESYSTEM=1 -lidbfs.js
   "--js-library=${PROJECT_SOURCE_DIR}/web/library.js" -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=qb_web_keep
   "--preload-file=${PROJECT_SOURCE_DIR}/content@/content"
   "--preload-file=${CMAKE_BINARY_DIR}/houses@${CMAKE_BINARY_DIR}/houses"
   "--preload-file=${qb_web_fonts}@/fonts"
   "--exclude-file=*.ttc")
+# The questions the page and its test ask the program (where a button is, the game clock).
+target_sources(quellbrook PRIVATE "${PROJECT_SOURCE_DIR}/web/PageQueries.cpp")
 target_link_libraries(quellbrook PRIVATE SDL2::SDL2)
 add_dependencies(quellbrook web_fonts)
 

@@ -377,8 +377,13 @@ void BrowserFrame() {
     ReadPageScreen();
     App::Frame(dt);
     // A browser tab can be closed at any moment without a word to the program: settings changed
-    // in play are written (and mirrored to IndexedDB) within a second, not only at the end.
-    if (Time::frameCount % 60 == 0) SettingsStore::Save();
+    // in play are written (and mirrored to IndexedDB) within half a second of real time, however
+    // slowly the frames come, not only at the end.
+    static double lastSave = now;
+    if (now - lastSave >= 500) {
+        lastSave = now;
+        SettingsStore::Save();
+    }
     bool lastFrame = (a.options.frames > 0 && Time::frameCount >= a.options.frames) || Device::QuitRequested();
     if (lastFrame && !a.options.screenshot.empty()) WriteScreenshot(a.options.screenshot);
     if (lastFrame) {
