@@ -1,7 +1,7 @@
 // Reference pictures of a mission as the game itself plays it: the real program, headless with
 // rendering, the bot at the controls, fixed seeds and a fixed time step, at a small size. The
 // gameplay frame in English and the same frame in Korean, the pause menu (a scripted Escape),
-// the revive offer when the bot goes down on a hard round, and the debrief of a cleared
+// the revive offer (a scripted walk into the hostiles on hard), and the debrief of a cleared
 // mission. Where the moment depends on the bot (down, cleared), a fast run without a GPU finds
 // its frame in the event trace first; the drawn run then stops a fixed time after it.
 //
@@ -132,13 +132,18 @@ TEST(BotGolden, PauseMenu) {
 
 TEST(BotGolden, ReviveOffer) {
     TempDir dir;
-    // On hard the quarry's hostiles of this round put the bot down; half a second later the
-    // offer is up and counting (the bot takes it a little later).
-    auto quarry = Mission("3", "QuarryRoad");
+    // The bot no longer falls on the rounds it plays, so the player does: on hard, with auto-fire
+    // off, he walks left into the flat without firing until the hostiles put him down. A second
+    // later the offer counts 7.
+    std::string script = dir.File("walk.txt");
+    std::ofstream(script) << "# walks in without firing\n0.5 key A down\n30 key A up\n";
+    std::vector<std::string> walk{"--headless", "--scene", "HarbourFlat",  "--deploy", "-qbnoauto",
+                                  "--seed",     "1",       "--round-seed", "3",        "--fixed-dt",
+                                  Step,         "--size",  Size,           "--input",  script};
     const std::string downed = "\"ev\":\"operator\",\"why\":\"down\"";
-    int down = FindFrame(dir, quarry, 2, downed);
-    ASSERT_GT(down, 0) << "the bot was not put down at the quarry on hard: pick another round";
-    Expect(dir, "revive.png", quarry, down + static_cast<int>(0.5f / StepSeconds), 2, {downed, down});
+    int down = FindFrame(dir, walk, 2, downed);
+    ASSERT_GT(down, 0) << "the operator walking into the flat was not put down";
+    Expect(dir, "revive.png", walk, down + static_cast<int>(1.0f / StepSeconds), 2, {downed, down});
 }
 
 TEST(BotGolden, DebriefOfAClearedMission) {
