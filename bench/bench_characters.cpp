@@ -81,7 +81,7 @@ BENCHMARK(BM_PoseSixteenCharacters)->Unit(benchmark::kMicrosecond);
 
 // Physics steps of 0.02 s with twelve ragdolls: `frozen` 0 while they fall (the first second
 // after the blow, fresh each round), 1 after they have settled; `substeps` the world's
-// simulation steps per fixed step (4 is the world's own; fewer show what a step costs).
+// simulation steps per fixed step (1 is the world's own; more show what they would cost).
 void BM_TwelveRagdollsStep(benchmark::State& state) {
     for (int a : {Layers::Debris, Layers::DoorMoving})
         for (int b : {Layers::Operator, Layers::Actors}) Physics::IgnoreLayerCollision(a, b);
@@ -135,10 +135,10 @@ void BM_TwelveRagdollsStep(benchmark::State& state) {
     Physics::ResetLayerCollisions();
 }
 BENCHMARK(BM_TwelveRagdollsStep)
-    ->Args({0, 4})
-    ->Args({0, 2})
     ->Args({0, 1})
-    ->Args({1, 4})
+    ->Args({0, 2})
+    ->Args({0, 4})
+    ->Args({1, 1})
     ->ArgNames({"frozen", "substeps"})
     ->Unit(benchmark::kMillisecond);
 }   // namespace

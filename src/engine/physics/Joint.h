@@ -6,7 +6,8 @@
 // rebuilding (a body's shape changed) does not move it.
 //
 // Cone twist: the child turns about `axis` (twist) within ±twistLimit and tips away from it
-// within swingLimit1 (about `swingAxis`) and swingLimit2 (about the third axis).
+// within swingLimit1 (about `swingAxis`) and swingLimit2 (about the third axis). Its limits act
+// before they are reached, so a fast limb stops at them within a single simulation step.
 // Hinge: the child turns about `axis` only, between lowLimit and highLimit.
 // The two bodies do not collide with each other unless `enableCollision`. Joints never break.
 #include <cstdint>

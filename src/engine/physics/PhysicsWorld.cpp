@@ -346,6 +346,9 @@ PhysicsWorld::Impl::Impl(PhysicsWorld* owner) : owner(owner) {
     world->getPairCache()->setOverlapFilterCallback(filter.get());
     // Static geometry is moved by us, and we refresh its bounds then; only moving bodies need it each step.
     world->setForceUpdateAllAabbs(false);
+    // One simulation step per fixed step (see `substeps`), solved in eight sweeps: enough for
+    // limbs, doors and a few boxes at rest (each further sweep adds some 4 % to a ragdoll fall).
+    world->getSolverInfo().m_numIterations = 8;
     matrixVersion = Physics::MatrixVersion();
 }
 
@@ -614,7 +617,8 @@ void PhysicsWorld::FixedStep(float dt) {
     for (Rigidbody* b : m.writeOrder)
         if (b->inBulletWorld_ && !b->kinematic_ && b->body_->isActive()) moving.push_back(b);
 
-    // Substeps hold joint limits and stacks far better than one long step. Bullet forgets
+    // Substeps hold stacks and fast contacts better than one long step (joint limits hold in
+    // one: they act before they are reached, see Joint.cpp). Bullet forgets
     // forces after each of its steps, so the bodies' forces go in again before each.
     // Kinematic things (bodies, controllers) travel from where the last step left them to where
     // their nodes are now in even parts, so that each substep sees their true speed.

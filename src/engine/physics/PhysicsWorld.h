@@ -36,7 +36,7 @@ public:
 
     void FixedStep(float dt) override;
 
-    int substeps = 4;   ///< simulation steps per fixed step, 1–16
+    int substeps = 1;   ///< simulation steps per fixed step, 1–16
 
     glm::vec3 Gravity() const { return gravity_; }
     void SetGravity(glm::vec3 gravity);   ///< m/s², (0, −9.81, 0) by default

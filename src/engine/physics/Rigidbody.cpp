@@ -47,6 +47,16 @@ void Rigidbody::SetMass(float kg) {
     }
 }
 
+void Rigidbody::SetInertiaFloor(float share) {
+    share = std::isfinite(share) ? std::clamp(share, 0.0f, 1.0f) : 0.0f;
+    if (share == inertiaFloor_) return;
+    inertiaFloor_ = share;
+    if (body_ && !kinematic_) {
+        ApplyMassProperties();
+        body_->activate(true);
+    }
+}
+
 void Rigidbody::SetKinematic(bool kinematic) {
     if (kinematic_ == kinematic) return;
     kinematic_ = kinematic;
@@ -182,6 +192,11 @@ void Rigidbody::ApplyMassProperties() {
             btVector3 shift(d.y() * d.y() + d.z() * d.z(), d.x() * d.x() + d.z() * d.z(),
                             d.x() * d.x() + d.y() * d.y());
             inertia += own + shift * m;
+        }
+        if (inertiaFloor_ > 0) {
+            const float top = std::max({inertia.x(), inertia.y(), inertia.z()});
+            const float floor = inertiaFloor_ * top;
+            for (int k = 0; k < 3; ++k) inertia[k] = std::max(static_cast<float>(inertia[k]), floor);
         }
         body->setMassProps(mass_, inertia);
     }

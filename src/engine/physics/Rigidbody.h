@@ -36,6 +36,11 @@ public:
 
     float Mass() const { return mass_; }
     void SetMass(float kg);   ///< > 0
+    /// Each principal moment of inertia is raised to at least this share (0–1) of the largest.
+    /// A thin limb in a chain of bodies, light about its own length, then keeps to its joint's
+    /// limits under hard contacts; 0 (the default) keeps the shape's own inertia.
+    float InertiaFloor() const { return inertiaFloor_; }
+    void SetInertiaFloor(float share);
     bool IsKinematic() const { return kinematic_; }
     void SetKinematic(bool kinematic);
     bool UseGravity() const { return useGravity_; }
@@ -87,6 +92,7 @@ private:
     glm::vec3 preLinear_{0}, preAngular_{0};   // before the last step
 
     float mass_ = 1;
+    float inertiaFloor_ = 0;
     bool kinematic_ = false;
     bool useGravity_ = true;
     bool continuous_ = false;

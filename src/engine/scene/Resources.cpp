@@ -84,8 +84,10 @@ std::string Resources::PathOf(std::string_view name) {
     if (!SafeRelative(name)) return {};
     std::string lower(name);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    // "Loc/zh-Hans" is content/loc/zh-Hans.txt: folders are lower case, a file keeps its case
+    std::string folderLower = lower.substr(0, lower.rfind('/') + 1) + std::string(name.substr(name.rfind('/') + 1));
     std::error_code ec;
-    for (const std::string& base : {std::string(name), lower})
+    for (const std::string& base : {std::string(name), lower, folderLower})
         for (const char* ext : {"", ".json", ".txt"}) {
             fs::path p = fs::path(ContentDir()) / (base + ext);
             if (fs::is_regular_file(p, ec)) return p.string();

@@ -6,7 +6,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
 
+#include "engine/core/Log.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/FontFace.h"
 
@@ -238,6 +240,16 @@ void TextLayout::Shape(std::string_view text, const ShapeSettings& settings) {
     }
 }
 
+namespace {
+/// A character no font can draw shows as the primary font's box; said once per character.
+void NoGlyph(char32_t c, const Font* primary) {
+    static std::unordered_set<char32_t> told;
+    if (c == U'\u00A0' || c == U'\uFEFF' || c == U'\u200B' || !told.insert(c).second) return;
+    QB_WARN("Ui", "no font has a glyph for U+{:04X} (first in a \"{}\" label); it draws as a box",
+            static_cast<uint32_t>(c), primary ? primary->Family() : std::string("none"));
+}
+}   // namespace
+
 void TextLayout::ShapeRuns(const ShapeSettings& s) {
     glyphs_.clear();
     size_t n = chars_.size();
@@ -277,7 +289,10 @@ void TextLayout::ShapeRuns(const ShapeSettings& s) {
             if (!pick && IsHan(c) && !labelLang.empty()) pick = search(c, labelLang.c_str());
             if (!pick) pick = search(c, nullptr);
             if (pick && primary) pick = pick->AtWeight(primary->Weight());
-            if (!pick) pick = primary;   // its .notdef
+            if (!pick) {
+                pick = primary;   // its .notdef
+                NoGlyph(c, primary);
+            }
         }
         chosen[i] = pick;
     }

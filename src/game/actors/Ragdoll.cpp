@@ -19,6 +19,9 @@ Rigidbody* Ragdoll::Body(Node* bone, Rigidbody* parent, float mass, float radius
     bone->AddComponent<CapsuleCollider>(radius, std::max(height, 2 * radius), centre, axis);
     auto* body = bone->AddComponent<Rigidbody>();
     body->SetMass(mass);
+    // Round inertia: a limb is nearly weightless about its own length, and such a body is
+    // wrenched past its joint's limits when the fall lands it against the floor.
+    body->SetInertiaFloor(1);
     body->drag = 0.25f;
     body->angularDrag = 1.2f;
     body->SetContinuous(false);

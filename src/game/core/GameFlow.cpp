@@ -333,7 +333,7 @@ void GameFlow::CheckComplete() {
     result = MissionResult::Cleared;
     if (Game::Player) Game::Player->ControlsEnabled = false;
     PlayUi(SoundId::RadioHouseClear, 1);
-    Banner("HOUSE CLEAR", "", 2.6f);
+    Banner(Loc::T("HOUSE CLEAR", "소탕 완료"), "", 2.6f);
     StartSequence(EndSequence(2.4f));
 }
 
@@ -391,18 +391,19 @@ void GameFlow::OnEnemyArrested(EnemyBrain* /*enemy*/) {
     ++hostilesDown;
     ++arrests;
     Haptic(18, 110);
-    Banner("SUSPECT ARRESTED", "", 1.6f);
+    Banner(Loc::T("SUSPECT ARRESTED", "용의자 체포"), "", 1.6f);
     CheckComplete();
 }
 
 void GameFlow::OnExcessiveForce(EnemyBrain* /*enemy*/) {
     ++excessiveForce;
-    Banner("EXCESSIVE FORCE", Loc::T("He had already surrendered.", "이미 투항한 용의자였습니다."), 2.2f);
+    Banner(Loc::T("EXCESSIVE FORCE", "과잉 진압"), Loc::T("He had already surrendered.", "이미 투항한 용의자였습니다."),
+           2.2f);
 }
 
 void GameFlow::OnHostageSecured(HostageBrain* /*hostage*/) {
     ++hostagesSafe;
-    Banner("HOSTAGE SECURED", "", 1.8f);
+    Banner(Loc::T("HOSTAGE SECURED", "인질 확보"), "", 1.8f);
     CheckComplete();
 }
 
@@ -411,7 +412,7 @@ void GameFlow::OnHostageLost(HostageBrain* /*hostage*/, bool byPlayer, bool cloc
     std::string sub = byPlayer ? Loc::T("Check your fire.", "오인 사격에 주의하세요.")
                       : clock  ? Loc::T("The clock ran out.", "시간이 다 됐다.")
                                : std::string();
-    Banner("HOSTAGE KILLED", sub, 2.4f);
+    Banner(Loc::T("HOSTAGE KILLED", "인질 사망"), sub, 2.4f);
     CheckComplete();
 }
 

@@ -61,8 +61,8 @@ RectTransform* LobbyUi::BuildOps() {
         c.back = chip->GetNode().AddComponent<Image>();
         c.back->color = Ghost;
         c.lockIcon = Icon(chip, "Lock", a ? a->iconLock : nullptr, Ui::Faint, {0, 0.5f}, {10 + 11, 0}, {22, 22});
-        c.label =
-            Ui::Text(chip, "Label", Mono(), w >= 120 ? 24.0f : 21.0f, Ui::Ink, TextAlign::Center, "OP " + Two(i + 1));
+        c.label = Ui::Text(chip, "Label", Mono(), w >= 120 ? 24.0f : 21.0f, Ui::Ink, TextAlign::Center,
+                           Loc::T("OP ", "OP ") + Two(i + 1));
         Ui::Fill(c.label->Rect());
         Press(c.back, [this, i] { SelectMission(i); });
         chips.push_back(c);

@@ -69,7 +69,7 @@ void LobbyUi::RefreshRecords() {
     if (!badgeGrid) return;
     ProfileData& p = Profile::Data();
     int32_t rank = Profile::Rank();
-    recordsRank->SetText("RANK " + std::to_string(rank) + "  " + Catalog::RankTitle(rank));
+    recordsRank->SetText(Loc::T("RANK ", "계급 ") + std::to_string(rank) + "  " + Catalog::RankTitle(rank));
     statValues[0]->SetText(N(p.missions));
     statValues[1]->SetText(N(p.clears));
     statValues[2]->SetText(N(p.kills));
@@ -96,7 +96,8 @@ void LobbyUi::RefreshRecords() {
             Ui::Text(cell, "Name", Body(), 17, level > 0 ? Ui::Ink : Ui::Dim, TextAlign::Top, badge.Name());
         name->SetLanguage(Loc::Code());
         Ui::Place(name->Rect(), {0.5f, 1}, {0.5f, 1}, {0, -70}, {140, 22});
-        std::string line = level == 0 ? badge.Note() : "LV " + std::to_string(level) + " · " + Badges::Progress(count);
+        std::string line =
+            level == 0 ? badge.Note() : Loc::T("LV ", "LV ") + std::to_string(level) + " · " + Badges::Progress(count);
         TextLabel* lv = Ui::Text(cell, "Level", Mono(), 15, Ui::Dim, TextAlign::Top, line);
         lv->SetLanguage(Loc::Code());
         lv->SetWordWrap(true);

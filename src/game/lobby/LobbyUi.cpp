@@ -100,7 +100,9 @@ std::string LobbyUi::N(int64_t v) {
 
 std::string LobbyUi::Two(int v) { return fmt::format("{:02d}", v); }
 
-std::string LobbyUi::RankLine(int32_t rank) { return "RANK " + Two(rank) + "  ·  " + Catalog::RankTitle(rank); }
+std::string LobbyUi::RankLine(int32_t rank) {
+    return Loc::T("RANK ", "계급 ") + Two(rank) + "  ·  " + Catalog::RankTitle(rank);
+}
 
 float LobbyUi::XpProgress(int64_t xp) {
     int32_t rank = Catalog::RankForXp(xp);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -19,6 +20,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
+#include "game/actors/EnemyBrain.h"
 #include "game/core/Game.h"
 #include "game/world/DoorController.h"
 #include "game/world/MapRuntime.h"
@@ -62,6 +64,25 @@ constexpr glm::vec4 kBlocked{1.0f, 0.25f, 0.2f, 0.4f};
 constexpr glm::vec4 kSight{1.0f, 0.85f, 0.2f, 0.9f};
 constexpr glm::vec4 kDoor{1.0f, 0.45f, 0.1f, 1.0f};
 
+/// The blocked cells of the walk grid as runs along each row.
+void BlockedCells(DebugCanvas& c, glm::vec4 colour) {
+    const MapRuntime& m = *c.map;
+    float cs = m.cellSize;
+    glm::vec2 o = m.gridOrigin;
+    for (int z = 0; z < m.gridH; ++z) {
+        int run = -1;
+        for (int x = 0; x <= m.gridW; ++x) {
+            bool blocked = x < m.gridW && !m.Walkable(x, z);
+            if (blocked && run < 0) run = x;
+            if (!blocked && run >= 0) {
+                float zc = o.y + (z + 0.5f) * cs;
+                c.PlanLine({o.x + run * cs, zc}, {o.x + x * cs, zc}, colour, cs * 0.9f, 0.04f);
+                run = -1;
+            }
+        }
+    }
+}
+
 /// The walk grid: faint cell lines, and the blocked cells as red runs along each row.
 void WalkView(DebugCanvas& c) {
     const MapRuntime& m = *c.map;
@@ -71,17 +92,50 @@ void WalkView(DebugCanvas& c) {
         c.PlanLine({o.x + x * cs, o.y}, {o.x + x * cs, o.y + m.gridH * cs}, kGrid, 0.01f, 0.03f);
     for (int z = 0; z <= m.gridH; ++z)
         c.PlanLine({o.x, o.y + z * cs}, {o.x + m.gridW * cs, o.y + z * cs}, kGrid, 0.01f, 0.03f);
-    for (int z = 0; z < m.gridH; ++z) {
-        int run = -1;
-        for (int x = 0; x <= m.gridW; ++x) {
-            bool blocked = x < m.gridW && !m.Walkable(x, z);
-            if (blocked && run < 0) run = x;
-            if (!blocked && run >= 0) {
-                float zc = o.y + (z + 0.5f) * cs;
-                c.PlanLine({o.x + run * cs, zc}, {o.x + x * cs, zc}, kBlocked, cs * 0.9f, 0.04f);
-                run = -1;
+    BlockedCells(c, kBlocked);
+}
+
+glm::vec4 HostileColour(const EnemyBrain& e) {
+    switch (e.state) {
+    case EnemyBrain::State::Engage: return {1.0f, 0.3f, 0.25f, 1};
+    case EnemyBrain::State::Investigate:
+    case EnemyBrain::State::Search: return {1.0f, 0.8f, 0.25f, 1};
+    case EnemyBrain::State::Patrol: return {0.35f, 0.9f, 1.0f, 1};
+    default: return {0.8f, 0.8f, 0.85f, 1};
+    }
+}
+
+/// The hostiles' paths: from each living hostile through the waypoints it has still to reach,
+/// a cross on each and a ring at the goal, coloured by its state and labelled with it; under
+/// them, faintly, the blocked cells the paths keep clear of.
+void NavView(DebugCanvas& c) {
+    BlockedCells(c, {1.0f, 0.25f, 0.2f, 0.1f});
+    for (const EnemyBrain* e : Game::Enemies) {
+        if (!e || !e->Alive()) continue;
+        const glm::vec4 colour = HostileColour(*e);
+        const glm::vec3 at = e->GetNode().Position();
+        const glm::vec2 from{at.x, at.z};
+        const float y = 0.08f;
+        std::string text = EnemyBrain::StateName(e->state);
+        if (e->hasGoal && e->pathIndex < static_cast<int>(e->path.size())) {
+            glm::vec2 prev = from;
+            for (size_t k = static_cast<size_t>(std::max(e->pathIndex, 0)); k < e->path.size(); ++k) {
+                const glm::vec2 p{e->path[k].x, e->path[k].z};
+                c.PlanLine(prev, p, colour, 0.07f, y);
+                c.PlanLine(p - glm::vec2(0.1f, 0.1f), p + glm::vec2(0.1f, 0.1f), colour, 0.03f, y);
+                c.PlanLine(p - glm::vec2(0.1f, -0.1f), p + glm::vec2(0.1f, -0.1f), colour, 0.03f, y);
+                prev = p;
             }
+            // the goal: a small octagon
+            const glm::vec2 g{e->path.back().x, e->path.back().z};
+            for (int i = 0; i < 8; ++i) {
+                float a0 = static_cast<float>(i) * 0.785398f, a1 = a0 + 0.785398f;
+                c.PlanLine(g + 0.25f * glm::vec2(std::cos(a0), std::sin(a0)),
+                           g + 0.25f * glm::vec2(std::cos(a1), std::sin(a1)), colour, 0.03f, y);
+            }
+            text += fmt::format(" {}/{}", e->pathIndex, e->path.size());
         }
+        c.Label({at.x, 2.1f, at.z}, text, colour);
     }
 }
 
@@ -192,6 +246,7 @@ void DebugViews::RegisterBuiltIn() {
     if (!Find("walk")) Register("walk", WalkView);
     if (!Find("sight")) Register("sight", SightView);
     if (!Find("rooms")) Register("rooms", RoomsView);
+    if (!Find("nav")) Register("nav", NavView);
 }
 
 void DebugViews::Install() {

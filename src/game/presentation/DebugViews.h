@@ -1,5 +1,5 @@
 #pragma once
-// Developer overlays over a house. `--debug walk,sight,rooms` shows the named views from the
+// Developer overlays over a house. `--debug walk,sight,rooms,nav` shows the named views from the
 // first frame; in a window F3 shows or hides them (all known views when none were named).
 // Each view is one registered function that draws, every frame it is shown, lines and labels
 // into a DebugCanvas from what the live scene holds; a system adds its own view with one call:
@@ -58,7 +58,8 @@ public:
     /// Registers the built-in views and creates the overlay; reads --debug LIST. Called once
     /// at start-up. Unknown names are one warning each.
     static void Install();
-    /// The views that work from the map alone: walk, sight, rooms (Install adds them too).
+    /// The views built in here: walk, sight, rooms and nav (the hostiles' paths); Install adds
+    /// them too.
     static void RegisterBuiltIn();
     static DebugViews* Instance();
     /// Runs the view `name` into `canvas`; false when no such view is registered.

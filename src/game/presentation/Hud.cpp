@@ -278,7 +278,8 @@ void Hud::BuildGameplay() {
     plan->Bind(Game::Map);
     planDot =
         Ui::Place(RectOf(Ui::Img(rooms, "Me", a ? a->disc : nullptr, Ui::Accent)), Centre, Centre, {0, 0}, {13, 13});
-    roomsText = Ui::Text(planBox, "Rooms", mono, 22, Ui::Dim, TextAlign::TopLeft, "ROOMS 0/0");
+    roomsWord = Loc::T("ROOMS ", "방 ");
+    roomsText = Ui::Text(planBox, "Rooms", mono, 22, Ui::Dim, TextAlign::TopLeft, roomsWord + "0/0");
     Ui::Place(roomsText->Rect(), {0, 0}, {0, 1}, {0, -8}, {300, 30});
 
     // clocks
@@ -286,7 +287,8 @@ void Hud::BuildGameplay() {
     Ui::Place(timer->Rect(), Top, {0.5f, 1}, {0, -30}, {160, 34});
     roundText = Ui::Text(gameplay, "Round", mono, 26, Ui::Danger, TextAlign::TopLeft, "");
     Ui::Place(roundText->Rect(), Top, {0, 1}, {66, -30}, {420, 34});
-    contact = Ui::Text(gameplay, "Contact", display, 40, WithAlpha(Ui::Danger, 0), TextAlign::Top, "CONTACT");
+    contact = Ui::Text(gameplay, "Contact", display, 40, WithAlpha(Ui::Danger, 0), TextAlign::Top,
+                       Loc::T("CONTACT", "적 발견"));
     Ui::Place(contact->Rect(), Top, {0.5f, 1}, {0, -70}, {600, 50});
 
     // context buttons
@@ -588,7 +590,7 @@ void Hud::TickStatus(PlayerController& op) {
     }
     if (Game::Flow) SetText(timer, MissionTime(Game::Flow->Elapsed()));
     if (Game::Rooms)
-        SetText(roomsText, Joined(Joined("ROOMS ", std::to_string(Game::Rooms->ClearedCount())),
+        SetText(roomsText, Joined(Joined(roomsWord, std::to_string(Game::Rooms->ClearedCount())),
                                   Joined("/", std::to_string(Game::Rooms->IndoorCount()))));
     if (plan && planDot) {
         glm::vec3 p = op.Position();

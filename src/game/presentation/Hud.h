@@ -124,6 +124,7 @@ public:
     FloorPlanGraphic* plan = nullptr;
     RectTransform* planDot = nullptr;
     Label *roomsText = nullptr, *timer = nullptr, *roundText = nullptr, *contact = nullptr;
+    std::string roomsWord;   ///< "ROOMS " in the language, put before the count each frame
     float contactT = 0;
     // buttons
     HudButton *btnUse = nullptr, *btnKick = nullptr, *btnShout = nullptr, *btnBreach = nullptr, *btnCam = nullptr;

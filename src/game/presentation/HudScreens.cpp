@@ -164,8 +164,8 @@ void Hud::BuildPause() {
 void Hud::BuildRevive() {
     revive = Ui::Fill(Ui::Node(safe, "Revive"));
     Ui::Fill(RectOf(Ui::Img(revive, "Shade", nullptr, {0.03f, 0.006f, 0.006f, 0.64f})));
-    Label* head =
-        Ui::Text(revive, "Title", a ? a->fontDisplay : nullptr, 120, Ui::Danger, TextAlign::Center, "OPERATOR DOWN");
+    Label* head = Ui::Text(revive, "Title", a ? a->fontDisplay : nullptr, 120, Ui::Danger, TextAlign::Center,
+                           Loc::T("OPERATOR DOWN", "요원 쓰러짐"));
     Ui::Place(head->Rect(), Centre, Centre, {0, 200}, {1400, 150});
     reviveSub = Ui::Text(revive, "Sub", a ? a->fontBody : nullptr, 34, Ui::Dim, TextAlign::Center, "");
     Ui::Place(reviveSub->Rect(), Centre, Centre, {0, 100}, {1400, 50});
@@ -194,7 +194,8 @@ void Hud::BuildDebrief() {
     debrief = Ui::Fill(Ui::Node(safe, "Debrief"));
     debriefGroup = debrief->GetNode().AddComponent<CanvasGroup>();
     Ui::Fill(RectOf(Ui::Img(debrief, "Shade", nullptr, {0.012f, 0.016f, 0.024f, 0.86f})));
-    debriefTitle = Ui::Text(debrief, "Title", display, 132, Ui::Ink, TextAlign::TopLeft, "HOUSE CLEAR");
+    debriefTitle =
+        Ui::Text(debrief, "Title", display, 132, Ui::Ink, TextAlign::TopLeft, Loc::T("HOUSE CLEAR", "소탕 완료"));
     Ui::Place(debriefTitle->Rect(), {0, 1}, {0, 1}, {120, -86}, {1300, 160});
     debriefRating = Ui::Text(debrief, "Rating", display, 300, Ui::Accent, TextAlign::TopRight, "S");
     Ui::Place(debriefRating->Rect(), {1, 1}, {1, 1}, {-130, -70}, {400, 320});
@@ -351,7 +352,7 @@ void Hud::ShowDebrief() {
     float accuracy = shots > 0 ? static_cast<float>(hits) / static_cast<float>(shots) : 0.0f;
     float par = Game::Map ? Game::Map->parTime : 150;
 
-    SetText(debriefTitle, cleared ? "HOUSE CLEAR" : "OPERATOR DOWN");
+    SetText(debriefTitle, cleared ? Loc::T("HOUSE CLEAR", "소탕 완료") : Loc::T("OPERATOR DOWN", "요원 쓰러짐"));
     debriefTitle->color = cleared ? Ui::Ink : Ui::Danger;
     SetText(debriefValues[0], MissionTime(elapsed));
     SetText(debriefValues[1],
@@ -491,7 +492,7 @@ void Hud::ShowBadges(const std::vector<BadgeAward>& awards) {
         Ui::Place(name->Rect(), {0.5f, 1}, {0.5f, 1}, {0, -92}, {140, 26});
         std::string text = award.count == 1   ? Loc::T("NEW", "첫 획득")
                            : award.levelledUp ? Loc::T("LEVEL UP  ", "레벨 업  ") + std::to_string(level)
-                                              : Joined(Joined("LV ", std::to_string(level)),
+                                              : Joined(Joined(Loc::T("LV ", "LV "), std::to_string(level)),
                                                        Joined(" · ", Badges::Progress(award.count)));
         Label* lv = Ui::Text(cell, "Level", mono, 18, award.levelledUp ? Ui::Accent : Ui::Dim, TextAlign::Top, text);
         Ui::Place(lv->Rect(), {0.5f, 1}, {0.5f, 1}, {0, -116}, {140, 22});

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fmt/format.h>
 #include <optional>
+#include <set>
 
 #include "engine/core/CommandLine.h"
 #include "engine/core/Device.h"
@@ -19,6 +20,7 @@ namespace {
 struct LocState {
     std::string code = "en";
     std::optional<Loc::Table> table;
+    std::set<std::string, std::less<>> warned;   // keys the table lacks, told once each
     bool started = false;
 };
 
@@ -200,8 +202,18 @@ std::string Loc::T(std::string_view en, std::string_view ko) {
     if (s.table) {
         auto it = s.table->find(en);
         if (it != s.table->end()) return it->second;
+        Missing(en);
     }
     return std::string(en);
+}
+
+void Loc::Missing(std::string_view en) {
+    LocState& s = State();
+    if (s.warned.count(en)) return;
+    s.warned.emplace(en);
+    std::string shown;   // one log line, even for a text with line feeds
+    for (char c : en) shown += c == '\n' ? std::string("\\n") : std::string(1, c);
+    QB_WARN("Loc", "the {} table has no text for \"{}\"; it shows in English", s.code, shown);
 }
 
 std::string Loc::FormatChosen(std::string_view en, std::string_view ko, std::span<const LocArg> args) {
@@ -297,13 +309,19 @@ std::string Loc::Room(const RoomInfo& room) {
     if (auto it = s.table->find(room.label); it != s.table->end()) return it->second;
     const std::string& label = room.label;
     size_t start = label.find_first_of("0123456789");
-    if (start == std::string::npos) return label;
+    if (start == std::string::npos) {
+        Missing(label);
+        return label;
+    }
     size_t end = label.find_first_not_of("0123456789", start);
     if (end == std::string::npos) end = label.size();
     std::string number = label.substr(start, end - start);
     std::string key = label.substr(0, start) + "{0}" + label.substr(end);
     auto it = s.table->find(key);
-    if (it == s.table->end()) return label;
+    if (it == s.table->end()) {
+        Missing(key);
+        return label;
+    }
     const LocArg arg[] = {LocArg(number)};
     std::string out;
     if (TryFormat(it->second, arg, out)) return out;
@@ -317,10 +335,18 @@ void Loc::Use(std::string_view code) {
     for (const auto& l : All())
         if (l.code == code) s.code = l.code;
     s.table.reset();
+    s.warned.clear();
     if (s.code == "en" || s.code == "ko") return;
     auto text = Resources::LoadText("Loc/" + s.code);
-    if (!text) return;
-    s.table = Parse(*text);
+    if (!text) {
+        QB_WARN("Loc", "no table \"Loc/{}\"; texts show in English", s.code);
+        return;
+    }
+    std::vector<int> skipped;
+    s.table = Parse(*text, &skipped);
+    if (!skipped.empty())
+        QB_WARN("Loc", "{}: {} line(s) are not entries and were skipped (first: line {})",
+                Resources::PathOf("Loc/" + s.code), skipped.size(), skipped.front());
 }
 
 std::string Loc::Chosen() {
@@ -389,18 +415,23 @@ std::string Loc::Unescape(std::string_view s) {
     return out;
 }
 
-Loc::Table Loc::Parse(std::string_view text) {
+Loc::Table Loc::Parse(std::string_view text, std::vector<int>* skipped) {
     Table table;
     size_t pos = 0;
+    int number = 0;
     while (pos <= text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
+        ++number;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty() || line.front() == '#') continue;
         size_t tab = line.find('\t');
-        if (tab == std::string_view::npos || tab == 0) continue;
+        if (tab == std::string_view::npos || tab == 0) {
+            if (skipped) skipped->push_back(number);
+            continue;
+        }
         std::string_view key = line.substr(0, tab);
         std::string_view value = line.substr(tab + 1);
         if (size_t note = value.find('\t'); note != std::string_view::npos) value = value.substr(0, note);

@@ -108,12 +108,15 @@ public:
     /// The translation table in use; null for English, Korean and a missing table resource.
     static const Table* CurrentTable();
 
-    /// Parses a table resource; malformed lines are skipped one by one.
-    static Table Parse(std::string_view text);
+    /// Parses a table resource; malformed lines (no tab, or a tab first) are skipped one by
+    /// one, their numbers (from 1) added to `skipped` when given.
+    static Table Parse(std::string_view text, std::vector<int>* skipped = nullptr);
     /// Composite formatting in the invariant culture. False (and `out` untouched) when the
     /// format is malformed or names an argument that is not there.
     static bool TryFormat(std::string_view format, std::span<const LocArg> args, std::string& out);
 
 private:
+    /// Logs, once per key and language, that the table in use lacks `en`.
+    static void Missing(std::string_view en);
     static std::string FormatChosen(std::string_view en, std::string_view ko, std::span<const LocArg> args);
 };

@@ -7,39 +7,68 @@
 #include "game/world/MapRuntime.h"
 #include "game/world/VisionSystem.h"
 
-float SmokeMarch::Run(const uint8_t* grid, int w, int h, glm::vec2 origin, float cell, glm::vec2 from, glm::vec2 dir,
-                      float max, float reach) {
-    int cx = static_cast<int>(std::floor((from.x - origin.x) / cell));
-    int cz = static_cast<int>(std::floor((from.y - origin.y) / cell));
-    // distance along the ray to the next boundary on each axis, and between boundaries
-    auto axis = [cell](float p, float o, int c, float d, float& next, float& delta, int& step) {
+namespace {
+// One axis of the march: the ray crosses this axis's cell boundaries at first + k × delta
+// (k = 0, 1, ...). Each crossing is computed from k, not summed step by step, so a march that
+// starts further along (Run's `skip`) meets exactly the crossings a march from the start meets.
+struct Axis {
+    float first, delta;
+    int step;
+
+    Axis(float p, float o, float cell, int c, float d) {
         if (std::fabs(d) <= 1e-6f) {
-            next = delta = 1e9f;
+            first = delta = 1e9f;
             step = 0;
             return;
         }
         step = d >= 0 ? 1 : -1;
         float boundary = o + static_cast<float>(c + (d >= 0 ? 1 : 0)) * cell;
-        next = (boundary - p) / d;
+        first = (boundary - p) / d;
         delta = cell / std::fabs(d);
-    };
-    float nextX, deltaX, nextZ, deltaZ;
-    int stepX, stepZ;
-    axis(from.x, origin.x, cx, dir.x, nextX, deltaX, stepX);
-    axis(from.y, origin.y, cz, dir.y, nextZ, deltaZ, stepZ);
-    float g = 0;   // where the current cell was entered
+    }
+    float At(int k) const { return first + static_cast<float>(k) * delta; }
+    /// How many crossings lie strictly nearer than `t`.
+    int Before(float t) const {
+        if (!(At(0) < t)) return 0;
+        int k = std::max(1, static_cast<int>((t - first) / delta));
+        while (k > 1 && !(At(k - 1) < t)) --k;
+        while (At(k) < t) ++k;
+        return k;
+    }
+};
+}   // namespace
+
+float SmokeMarch::Run(const uint8_t* grid, int w, int h, glm::vec2 origin, float cell, glm::vec2 from, glm::vec2 dir,
+                      float max, float reach, float skip) {
+    int cx = static_cast<int>(std::floor((from.x - origin.x) / cell));
+    int cz = static_cast<int>(std::floor((from.y - origin.y) / cell));
+    const Axis ax(from.x, origin.x, cell, cx, dir.x), az(from.y, origin.y, cell, cz, dir.y);
+    int kx = 0, kz = 0;   // boundaries crossed on each axis
+    float g = 0;          // where the current cell was entered
+    if (skip > 0 && skip < max) {
+        // The walk crosses an x boundary before a z boundary exactly when it is nearer, so the
+        // crossings nearer than `skip` are the walk's first ones, in some order, and the cell it
+        // is in then follows from their counts.
+        kx = ax.Before(skip);
+        kz = az.Before(skip);
+        cx += ax.step * kx;
+        cz += az.step * kz;
+        if (kx > 0) g = ax.At(kx - 1);
+        if (kz > 0) g = std::max(g, az.At(kz - 1));
+    }
+    float nextX = ax.At(kx), nextZ = az.At(kz);
     while (g < max) {
         if (cx >= 0 && cz >= 0 && cx < w && cz < h && grid[cx + cz * w] != 0 && std::min(nextX, nextZ) > reach)
             return std::min(std::max(g, reach), max);
         if (nextX < nextZ) {
             if (!(nextX < max)) return max;
             g = nextX;
-            cx += stepX;
-            nextX += deltaX;
+            cx += ax.step;
+            nextX = ax.At(++kx);
         } else {
             g = nextZ;
-            cz += stepZ;
-            nextZ += deltaZ;
+            cz += az.step;
+            nextZ = az.At(++kz);
         }
     }
     return max;

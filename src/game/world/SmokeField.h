@@ -17,9 +17,11 @@ struct SmokeMarch {
     /// Distance along the unit direction `dir` from `from` at which the ray is stopped by smoke,
     /// or `max`. Smoke within `reach` of the start does not stop it: inside a cloud the ray
     /// still goes `reach`. `grid` holds w × h bytes (x + z × w), non-zero for smoke; its cell
-    /// (0, 0) starts at `origin`.
+    /// (0, 0) starts at `origin`. A caller that knows the ray meets no smoke nearer than `skip`
+    /// may pass it: the walk then starts in the cell it would have reached there, with the same
+    /// answer.
     static float Run(const uint8_t* grid, int w, int h, glm::vec2 origin, float cell, glm::vec2 from, glm::vec2 dir,
-                     float max, float reach);
+                     float max, float reach, float skip = 0);
 };
 
 class SmokeField {

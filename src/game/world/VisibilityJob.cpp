@@ -1,6 +1,7 @@
 #include "game/world/VisibilityJob.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -8,7 +9,8 @@
 #include "game/world/SmokeField.h"
 
 namespace {
-constexpr int kBuckets = 256;
+constexpr int kBuckets = 256;   // a power of two: bucket k wraps as k & (kBuckets − 1)
+constexpr int kWrap = kBuckets - 1;
 constexpr float kTwoPi = 2 * std::numbers::pi_v<float>;
 constexpr float kPi = std::numbers::pi_v<float>;
 /// Segments nearer than this to the eye go to every ray: their end point angles are too
@@ -29,6 +31,30 @@ float DistanceToSegment(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
     float l2 = ab.x * ab.x + ab.y * ab.y;
     float t = l2 > 0 ? std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / l2, 0.0f, 1.0f) : 0.0f;
     return Length(p - (a + ab * t));
+}
+
+/// CutRelative without branches: the same comparisons on the same quotients, so the same
+/// answer, but neighbouring rays that hit and miss in turn cost no mispredicted jumps.
+inline float CutSelect(glm::vec2 dir, const glm::vec4& rel, float t) {
+    const float den = dir.x * rel.w - dir.y * rel.z;
+    const bool crossing = std::fabs(den) >= 1e-7f;
+    const float q = crossing ? den : 1.0f;   // parallel: nothing to divide by, and no hit
+    const float tt = (rel.x * rel.w - rel.y * rel.z) / q;
+    const float u = (rel.x * dir.y - rel.y * dir.x) / q;
+    const bool hit = crossing & (tt > 0) & (tt < t) & (u >= 0) & (u <= 1);
+    return hit ? tt : t;
+}
+
+/// atan2 to within 3e-4 rad, for bounds that are padded far more than that anyway.
+float RoughAtan2(float y, float x) {
+    const float ax = std::fabs(x), ay = std::fabs(y);
+    const float hi = std::max(ax, ay);
+    if (hi == 0) return 0;
+    const float a = std::min(ax, ay) / hi, q = a * a;
+    float r = ((-0.0464964749f * q + 0.15931422f) * q - 0.327622764f) * q * a + a;
+    if (ay > ax) r = kPi / 2 - r;
+    if (x < 0) r = kPi - r;
+    return y < 0 ? -r : r;
 }
 
 int Bucket(float angle) {
@@ -98,8 +124,6 @@ void VisibilityJob::RunPlain() {
 }
 
 void VisibilityJob::Run() {
-    Angles.clear();
-    Hits.clear();
     nearList.clear();
     corners.clear();
     always.clear();
@@ -131,7 +155,7 @@ void VisibilityJob::Run() {
             hi = kBuckets - 1;
         }
         nearList.push_back({dist, k, lo, hi});
-        for (int j = lo; j <= hi; ++j) ++bucketStart[(j + kBuckets) % kBuckets + 1];
+        for (int j = lo; j <= hi; ++j) ++bucketStart[((j + kBuckets) & kWrap) + 1];
     }
     // nearest first
     std::sort(nearList.begin(), nearList.end(),
@@ -154,7 +178,7 @@ void VisibilityJob::Run() {
     bucketFill.assign(bucketStart.begin(), bucketStart.end() - 1);
     for (const Near& n : nearList)
         for (int k = n.lo; k <= n.hi; ++k) {
-            int b = (k + kBuckets) % kBuckets;
+            int b = (k + kBuckets) & kWrap;
             int at = bucketFill[b]++;
             bucketSegs[at] = n.seg;
             bucketDist[at] = n.dist;
@@ -169,7 +193,16 @@ void VisibilityJob::Run() {
         }
         uniformFor = Uniform;
     }
-    SmokeBounds();
+    SmokeBuckets();
+
+    const size_t nc = corners.size();
+    const size_t nu = static_cast<size_t>(std::max(Uniform, 0));
+    // written in place, then cut to the count: no growth checks per ray
+    Angles.resize(nu + 3 * nc);
+    Hits.resize(nu + 3 * nc);
+    float* angleOut = Angles.data();
+    glm::vec3* hitOut = Hits.data();
+    size_t n = 0;
 
     // Neighbouring rays mostly end on the same segment: trying the last ray's first gives a short
     // bound at once, so the bucket's scan stops early. The nearest cut wins whatever the order.
@@ -178,27 +211,28 @@ void VisibilityJob::Run() {
         float t = Range;
         int hit = -1;
         auto test = [&](int k) {
-            float c = CutRelative(d, rel[static_cast<size_t>(k)], t);
-            if (c < t) t = c, hit = k;
+            float c = CutSelect(d, rel[static_cast<size_t>(k)], t);
+            hit = c < t ? k : hit;
+            t = c;
         };
+        const int tried = last;
         if (last >= 0) test(last);
         for (int k : always) test(k);
         int b = Bucket(theta);
         for (int i = bucketStart[b], end = bucketStart[b + 1]; i < end; ++i) {
             if (bucketDist[i] > t + kDistSlack) break;
-            test(bucketSegs[i]);
+            if (bucketSegs[i] != tried) test(bucketSegs[i]);   // the last ray's segment is in already
         }
         last = hit;
-        if (smokeBox) t = SmokedInBox(d, t);
-        Angles.push_back(theta);
-        Hits.emplace_back(Eye + d * t, t);
+        if (anySmokeBucket) t = SmokedInBucket(b, d, t);
+        angleOut[n] = theta;
+        hitOut[n] = {Eye.x + d.x * t, Eye.y + d.y * t, t};
+        ++n;
     };
 
     // merge the evenly spaced angles with the three sorted corner lists (each stays sorted); every
     // direction is made as the plain method makes it, since a ray grazing a wall turns a last-bit
     // difference in direction into a visible one in its hit
-    const size_t nc = corners.size();
-    const size_t nu = static_cast<size_t>(std::max(Uniform, 0));
     size_t iu = 0, i0 = 0, i1 = 0, i2 = 0;
     while (iu < nu || i0 < nc || i1 < nc || i2 < nc) {
         float best = INFINITY;
@@ -209,62 +243,108 @@ void VisibilityJob::Run() {
         if (i2 < nc && corners[i2] + CornerNudge < best) best = corners[i2] + CornerNudge, from = 3;
         if (from < 0) break;   // not a number: nothing sensible to cast
         const size_t at = from == 0 ? iu++ : from == 1 ? i0++ : from == 2 ? i1++ : i2++;
-        if (!Angles.empty() && best == Angles.back()) {
+        if (n > 0 && best == angleOut[n - 1]) {
             // end points shared by several segments give the same ray more than once
-            Angles.push_back(best);
-            Hits.push_back(Hits.back());
+            angleOut[n] = best;
+            hitOut[n] = hitOut[n - 1];
+            ++n;
             continue;
         }
         cast(best, from == 0 ? uniformDirs[at] : from == 2 ? cornerDirs[at] : Direction(best));
     }
+    Angles.resize(n);
+    Hits.resize(n);
 }
 
-void VisibilityJob::SmokeBounds() {
-    smokeBox = false;
+void VisibilityJob::SmokeBuckets() {
+    anySmokeBucket = false;
     if (!AnySmoke || !Smoke || GridW <= 0 || GridH <= 0) return;
-    int x0 = GridW, x1 = -1, z0 = GridH, z1 = -1;
+    smokeNear.assign(kBuckets, INFINITY);
+    smokeFar.assign(kBuckets, -INFINITY);
+    const float margin = 1e-3f;
+    constexpr float scale = kBuckets / kTwoPi;
+    // One run of smoke cells along a row, as a rectangle: the directions it covers get its
+    // nearest and farthest distance.
+    auto run = [&](int z, int x0, int x1) {
+        const float xa = GridOrigin.x + static_cast<float>(x0) * Cell - margin - Eye.x;
+        const float xb = GridOrigin.x + static_cast<float>(x1 + 1) * Cell + margin - Eye.x;
+        const float za = GridOrigin.y + static_cast<float>(z) * Cell - margin - Eye.y;
+        const float zb = GridOrigin.y + static_cast<float>(z + 1) * Cell + margin - Eye.y;
+        const float fx = std::max(std::fabs(xa), std::fabs(xb)), fz = std::max(std::fabs(za), std::fabs(zb));
+        const float far = std::sqrt(fx * fx + fz * fz);
+        anySmokeBucket = true;
+        if (xa <= 0 && xb >= 0 && za <= 0 && zb >= 0) {   // around the eye: every direction from here
+            for (int k = 0; k < kBuckets; ++k) {
+                smokeNear[k] = 0;
+                smokeFar[k] = std::max(smokeFar[k], far);
+            }
+            return;
+        }
+        const float nx = std::max({xa, 0.0f, -xb}), nz = std::max({za, 0.0f, -zb});
+        const float near = std::sqrt(nx * nx + nz * nz);
+        // the corners' directions about the centre's, which the rectangle spans less than π around
+        const float mid = RoughAtan2((za + zb) * 0.5f, (xa + xb) * 0.5f);
+        float lo = 0, hi = 0;
+        for (glm::vec2 c : {glm::vec2(xa, za), glm::vec2(xb, za), glm::vec2(xa, zb), glm::vec2(xb, zb)}) {
+            float d = RoughAtan2(c.y, c.x) - mid;
+            if (d > kPi) d -= kTwoPi;
+            if (d < -kPi) d += kTwoPi;
+            lo = std::min(lo, d);
+            hi = std::max(hi, d);
+        }
+        int b0 = static_cast<int>(std::floor((mid + lo - kSpanPad + kPi) * scale));
+        int b1 = static_cast<int>(std::floor((mid + hi + kSpanPad + kPi) * scale));
+        if (b1 - b0 + 1 >= kBuckets) b0 = 0, b1 = kBuckets - 1;
+        for (int k = b0; k <= b1; ++k) {
+            const int b = (k + kBuckets) & kWrap;
+            smokeNear[b] = std::min(smokeNear[b], near);
+            smokeFar[b] = std::max(smokeFar[b], far);
+        }
+    };
+    // eight cells at a time: a clear or a full stretch costs one load
+    constexpr uint64_t full = 0x0101010101010101ull;
     for (int z = 0; z < GridH; ++z) {
         const uint8_t* row = Smoke + static_cast<size_t>(z) * static_cast<size_t>(GridW);
-        uint64_t any = 0;
+        int start = -1;
+        auto cell = [&](int x) {
+            if (row[x] && start < 0) start = x;
+            if (!row[x] && start >= 0) {
+                run(z, start, x - 1);
+                start = -1;
+            }
+        };
         int x = 0;
         for (; x + 8 <= GridW; x += 8) {
+            if (start < 0 && x + 32 <= GridW) {   // a clear stretch of 32 cells at a time
+                uint64_t c[4];
+                std::memcpy(c, row + x, 32);
+                if (!(c[0] | c[1] | c[2] | c[3])) {
+                    x += 24;
+                    continue;
+                }
+            }
             uint64_t chunk;
             std::memcpy(&chunk, row + x, 8);
-            any |= chunk;
-        }
-        for (; x < GridW; ++x) any |= row[x];
-        if (!any) continue;
-        z0 = std::min(z0, z);
-        z1 = z;
-        for (x = 0; x < GridW; ++x)
-            if (row[x]) {
-                x0 = std::min(x0, x);
-                x1 = std::max(x1, x);
+            if (!chunk) {
+                if (start >= 0) run(z, start, x - 1), start = -1;
+                continue;
             }
+            if (chunk == full && start >= 0) continue;
+            for (int i = 0; i < 8; ++i) cell(x + i);
+        }
+        for (; x < GridW; ++x) cell(x);
+        if (start >= 0) run(z, start, GridW - 1);
     }
-    if (x1 < 0) return;
-    const float margin = 1e-3f;
-    boxMin = {GridOrigin.x + static_cast<float>(x0) * Cell - margin,
-              GridOrigin.y + static_cast<float>(z0) * Cell - margin};
-    boxMax = {GridOrigin.x + static_cast<float>(x1 + 1) * Cell + margin,
-              GridOrigin.y + static_cast<float>(z1 + 1) * Cell + margin};
-    smokeBox = true;
 }
 
-float VisibilityJob::SmokedInBox(glm::vec2 dir, float t) const {
-    // a ray that never enters the box around every smoke cell is not stopped by smoke
-    float lo = 0, hi = t;
-    for (int axis = 0; axis < 2; ++axis) {
-        float o = Eye[axis], d = dir[axis], mn = boxMin[axis], mx = boxMax[axis];
-        if (std::fabs(d) < 1e-12f) {
-            if (o < mn || o > mx) return t;
-            continue;
-        }
-        float a = (mn - o) / d, b = (mx - o) / d;
-        if (a > b) std::swap(a, b);
-        lo = std::max(lo, a);
-        hi = std::min(hi, b);
-        if (lo > hi) return t;
-    }
-    return Smoked(dir, t);
+float VisibilityJob::SmokedInBucket(int bucket, glm::vec2 dir, float t) const {
+    // No smoke lies in this direction nearer than smokeNear or farther than smokeFar: the march
+    // may start just short of the one and stop just past the other.
+    const float near = smokeNear[static_cast<size_t>(bucket)];
+    if (!(t > near)) return t;
+    const float far = smokeFar[static_cast<size_t>(bucket)] + 0.01f;
+    const float stop = far < t && far >= SmokeField::Reach ? far : t;
+    const float r =
+        SmokeMarch::Run(Smoke, GridW, GridH, GridOrigin, Cell, Eye, dir, stop, SmokeField::Reach, near - 0.01f);
+    return r < stop ? r : t;
 }

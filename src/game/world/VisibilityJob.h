@@ -49,9 +49,10 @@ struct VisibilityJob {
 private:
     bool Candidate(const glm::vec4& s) const;
     float Smoked(glm::vec2 dir, float t) const;
-    /// The box around every smoke cell, for Run to leave out the rays that miss it.
-    void SmokeBounds();
-    float SmokedInBox(glm::vec2 dir, float t) const;
+    /// Per bucket of directions, the nearest and farthest smoke, for Run to leave out the rays
+    /// that end short of it and to march only the stretch that may hold it.
+    void SmokeBuckets();
+    float SmokedInBucket(int bucket, glm::vec2 dir, float t) const;
 
     // work arrays of Run, kept between runs
     struct Near {
@@ -70,7 +71,7 @@ private:
     std::vector<int> bucketFill;
     std::vector<float> uniformAngles;
     std::vector<glm::vec2> uniformDirs;
-    bool smokeBox = false;
-    glm::vec2 boxMin{0}, boxMax{0};
+    std::vector<float> smokeNear, smokeFar;   ///< per bucket, m
+    bool anySmokeBucket = false;
     int uniformFor = -1;
 };

@@ -1,5 +1,6 @@
-// Limited joints: a ragdoll chain kicked hard keeps every joint inside its limits; a hinge
-// holds its range; a frozen corpse costs the world nothing.
+// Limited joints: a ragdoll chain kicked hard keeps every joint inside its limits; a joint
+// without range holds its rest pose; a hinge holds its range; a frozen corpse costs the world
+// nothing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -155,5 +156,35 @@ TEST_F(PhysicsFixture, HingeTurnsOnlyWithinItsRange) {
     EXPECT_NEAR(highest, 60, 4);
     EXPECT_NEAR(lowest, -30, 4);
     EXPECT_LT(drift, 0.03f) << "the pin holds";
+}
+
+TEST_F(PhysicsFixture, ConeTwistWithoutRangeHoldsItsRestPose) {
+    // A rod sticking out sideways from a fixed point, locked in swing and in twist, then
+    // only in swing: gravity and a twisting push move it no further than a few degrees.
+    for (float twist : {0.0f, 40.0f}) {
+        Node* rod = Make("Rod", {0, 2, 0}, 0);
+        rod->AddComponent<CapsuleCollider>(0.05f, 0.6f, glm::vec3(0.3f, 0, 0), 0);
+        auto* rb = rod->AddComponent<Rigidbody>();
+        auto* joint = rod->AddComponent<Joint>();
+        joint->axis = {1, 0, 0};
+        joint->swingAxis = {0, 0, 1};
+        joint->swingLimit1 = joint->swingLimit2 = 0;
+        joint->twistLimit = twist;
+        World().SyncTransforms();
+        rb->AddTorque({0.05f, 0, 0}, ForceMode::Impulse);
+        float worstSwing = 0, worstTwist = 0;
+        for (int i = 0; i < 120; ++i) {
+            Step();
+            worstSwing = std::max(worstSwing, joint->SwingAngle());
+            worstTwist = std::max(worstTwist, std::abs(joint->TwistAngle()));
+        }
+        EXPECT_LT(worstSwing, 3) << "twist " << twist;
+        EXPECT_LT(worstTwist, twist + 3) << "twist " << twist;
+        if (twist > 0) {
+            EXPECT_GT(worstTwist, 5) << "the free twist turned";
+        }
+        scene.Destroy(rod);
+        scene.FlushDestroyed();
+    }
 }
 }   // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "CharacterFixture.h"
@@ -117,4 +119,59 @@ TEST_F(RagdollTest, PassesThroughActorsAndIsNotHitByShots) {
         ASSERT_TRUE(PhysicsWorld::Of(scene).Raycast(over, {0, -1, 0}, hit, 5, mask, QueryTriggers::Ignore));
         EXPECT_EQ(hit.node->Name(), "Floor");
     }
+}
+
+TEST_F(RagdollTest, EveryJointHoldsItsLimitsUnderHardBlowsAndTheBodyLiesStillBeforeItFreezes) {
+    // A shot, and a blast strong enough to fling the limbs (shrapnel passes longer directions),
+    // one figure each, side by side; a wall for the second to be thrown against.
+    Floor();
+    Node* wall = scene.CreateNode("Wall");
+    wall->SetLayer(Layers::Level);
+    wall->SetLocalPosition({4, 1, 1.2f});
+    wall->AddComponent<BoxCollider>(glm::vec3(0.2f, 2, 4));
+    std::vector<CharacterRig*> rigs = {Fallen({0, 0, 0}, glm::vec3(0, 0, 34) + glm::vec3(0, 3, 0)),
+                                       Fallen({3, 0, 2}, glm::vec3(34, 0, 0) * 2.5f + glm::vec3(0, 30, 0))};
+    std::vector<Joint*> joints;
+    for (CharacterRig* rig : rigs) {
+        std::vector<Joint*> own;
+        rig->GetNode().GetComponentsInChildren(own);
+        ASSERT_EQ(own.size(), 10u);
+        joints.insert(joints.end(), own.begin(), own.end());
+    }
+    std::vector<float> worstTwist(joints.size(), 0), worstSwing(joints.size(), 0);
+    std::vector<std::string> names;
+    for (Joint* j : joints) names.push_back(j->GetNode().Name());
+    std::vector<float> twistLimit, swingLimit;
+    for (Joint* j : joints) {
+        twistLimit.push_back(j->twistLimit);
+        swingLimit.push_back(j->swingLimit1);
+    }
+    std::vector<glm::vec3> lastPose;
+    for (float t = 0; t < Ragdoll::SettleSeconds - 0.1f; t += 1.0f / 60) {
+        Step();
+        for (size_t i = 0; i < joints.size(); ++i) {
+            worstTwist[i] = std::max(worstTwist[i], std::abs(joints[i]->TwistAngle()));
+            worstSwing[i] = std::max(worstSwing[i], joints[i]->SwingAngle());
+        }
+        // how far the bodies moved over the last half second before the freeze
+        if (t >= Ragdoll::SettleSeconds - 0.65f && lastPose.empty())
+            for (CharacterRig* rig : rigs)
+                for (Rigidbody* b : Bodies(rig)) lastPose.push_back(b->GetNode().Position());
+    }
+    for (size_t i = 0; i < joints.size(); ++i) {
+        EXPECT_LE(worstTwist[i], twistLimit[i] + 6) << names[i] << " of figure " << i / 10;
+        EXPECT_LE(worstSwing[i], swingLimit[i] + 6) << names[i] << " of figure " << i / 10;
+    }
+    float maxSwing = *std::max_element(worstSwing.begin() + 10, worstSwing.end());
+    EXPECT_GT(maxSwing, 25) << "the blast should have bent some joint well away from its rest";
+    size_t k = 0;
+    float lastMove = 0;
+    for (CharacterRig* rig : rigs)
+        for (Rigidbody* b : Bodies(rig))
+            lastMove = std::max(lastMove, glm::length(b->GetNode().Position() - lastPose[k++]));
+    EXPECT_LT(lastMove, 0.02f) << "the bodies have come to rest before they freeze";
+    for (CharacterRig* rig : rigs) EXPECT_LT(rig->hips->Position().y, 0.4f) << "and lie on the floor";
+    StepFor(0.3f);   // past the settle time
+    for (CharacterRig* rig : rigs)
+        for (Rigidbody* b : Bodies(rig)) EXPECT_TRUE(b->IsKinematic()) << b->GetNode().Name();
 }

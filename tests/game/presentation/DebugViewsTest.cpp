@@ -1,5 +1,6 @@
 // The debug views draw what the house holds: every blocked walk cell once, every sight segment
-// and door leaf, every room with its label; a later system's view is one registration.
+// and door leaf, every room with its label, the hostiles' paths; a later system's view is one
+// registration.
 #include "game/presentation/DebugViews.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include "../core/FixtureHouse.h"
 #include "engine/render/LineBatch.h"
 #include "engine/scene/Scene.h"
+#include "game/actors/EnemyBrain.h"
+#include "game/core/Game.h"
 
 namespace {
 struct Views : ::testing::Test {
@@ -73,4 +76,36 @@ TEST_F(Views, ALaterViewIsOneRegistration) {
     EXPECT_TRUE(DebugViews::DrawView("test.nav", c));
     EXPECT_EQ(drawn, 1);
     EXPECT_EQ(lines->Segments().size(), 1u);
+}
+
+TEST_F(Views, NavDrawsWhatEachLivingHostileHasStillToWalk) {
+    DebugCanvas bare = Canvas();
+    ASSERT_TRUE(DebugViews::DrawView("nav", bare));
+    const size_t blockedRuns = lines->Segments().size();
+    ASSERT_GT(blockedRuns, 0u);
+    EXPECT_TRUE(bare.Texts().empty()) << "no hostiles, nothing but the blocked cells";
+
+    auto* walker = scene.CreateNode("Walker")->AddComponent<EnemyBrain>();
+    walker->GetNode().SetPosition({1, 0, 1});
+    walker->state = EnemyBrain::State::Investigate;
+    walker->path = {{1.5f, 0, 1}, {2.5f, 0, 1}, {2.5f, 0, 2.5f}};
+    walker->pathIndex = 1;   // the first waypoint is behind it
+    walker->hasGoal = true;
+    auto* dead = scene.CreateNode("Dead")->AddComponent<EnemyBrain>();
+    dead->state = EnemyBrain::State::Dead;
+    dead->path = walker->path;
+    dead->hasGoal = true;
+    Game::Enemies = {walker, dead};
+
+    DebugCanvas c = Canvas();
+    ASSERT_TRUE(DebugViews::DrawView("nav", c));
+    Game::Enemies.clear();
+    // per waypoint still ahead: the leg to it and a cross; the goal's ring of eight
+    ASSERT_EQ(lines->Segments().size(), blockedRuns + 2 * 3 + 8);
+    const auto& firstLeg = lines->Segments()[blockedRuns];
+    EXPECT_FLOAT_EQ(firstLeg.a.x, 1);
+    EXPECT_FLOAT_EQ(firstLeg.b.x, 2.5f) << "the leg runs from the hostile to its next waypoint";
+    ASSERT_EQ(c.Texts().size(), 1u) << "the dead one is left out";
+    EXPECT_NE(c.Texts()[0].text.find(EnemyBrain::StateName(EnemyBrain::State::Investigate)), std::string::npos);
+    EXPECT_NE(c.Texts()[0].text.find("1/3"), std::string::npos);
 }
