@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Time.h"
 #include "engine/ui/Canvas.h"
@@ -67,6 +69,7 @@ Sequence Fader::Run(std::string scene, std::string text) {
     busy = true;
     Show(group, text, true);
     co_await Fade(1, 0.32f);
+    HideOutgoing();
     const LoadOperation& load = SceneManager::LoadAsync(scene);
     float t = 0;
     while (!load.done) {
@@ -75,11 +78,35 @@ Sequence Fader::Run(std::string scene, std::string text) {
         Show(group, text + std::string(static_cast<size_t>(dots), '.'), true);
         co_await NextFrame();
     }
+    if (load.failed) ShowOutgoing();   // the scene stays: show it again
+    hidden.clear();
     co_await NextFrame();
     co_await NextFrame();
     co_await Fade(0, 0.5f);
     Show(0, label, false);
     busy = false;
+}
+
+void Fader::HideOutgoing() {
+    // Under the black the scene on its way out is never seen, but its cameras would go on
+    // drawing it (shadow maps, the world, its canvases) every frame of the load: switch them off.
+    hidden.clear();
+    Scene* active = SceneManager::Active();
+    if (!active || group < 1) return;
+    auto off = [this](Component* c) {
+        if (!c->Enabled()) return;
+        c->SetEnabled(false);
+        hidden.push_back(c);
+    };
+    for (Camera* c : active->FindComponents<Camera>()) off(c);
+    for (Light* l : active->FindComponents<Light>()) off(l);
+    for (Canvas* c : active->FindComponents<Canvas>()) off(c);
+}
+
+void Fader::ShowOutgoing() {
+    for (Weak<Component>& c : hidden)
+        if (Component* live = c.Get()) live->SetEnabled(true);
+    hidden.clear();
 }
 
 Sequence Fader::Fade(float to, float seconds) {

@@ -4,6 +4,7 @@
 // waits two frames and fades back in. One instance, made on first use, survives scene loads;
 // its canvas lies above every other one and swallows input for the whole transition.
 #include <string>
+#include <vector>
 
 #include "engine/scene/Component.h"
 
@@ -34,7 +35,11 @@ public:
 
 private:
     void Show(float alpha, const std::string& text, bool block);
+    /// Switches off the outgoing scene's cameras, lights and canvases once the screen is black.
+    void HideOutgoing();
+    void ShowOutgoing();
 
+    std::vector<Weak<Component>> hidden;   ///< what HideOutgoing switched off
     static inline Weak<Fader> instance;
     GameAssets* assets = nullptr;
     Canvas* canvas = nullptr;

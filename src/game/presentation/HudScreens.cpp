@@ -427,6 +427,37 @@ void Hud::ShowDebrief() {
             .Add("rank_before", reward.rankBefore)
             .Add("rank_after", reward.rankAfter)
             .Add("badges", static_cast<int>(awards.size()));
+        // what the pay was made of, and what went into it, for checks of the economy's rules
+        std::string earned;
+        for (const BadgeAward& award : awards) earned += (earned.empty() ? "" : ",") + award.badge->id;
+        Trace::Event("reward")
+            .Add("map", o.map)
+            .Add("difficulty", o.difficulty)
+            .Add("kills", o.kills)
+            .Add("arrests", o.arrests)
+            .Add("excessive", o.excessive)
+            .Add("disarmed", o.disarmed)
+            .Add("rescued", o.rescued)
+            .Add("hostages_lost", s.hostagesLost)
+            .Add("breaches", s.breaches)
+            .Add("pistol", s.gun == GunKind::Pistol)
+            .Add("shotgun", s.gun == GunKind::Shotgun)
+            .Add("pay", reward.pay)
+            .Add("rating_bonus", reward.ratingBonus)
+            .Add("rescue_bonus", reward.rescueBonus)
+            .Add("combat", reward.combat)
+            .Add("arrest_bonus", reward.arrestBonus)
+            .Add("trap_bonus", reward.trapBonus)
+            .Add("penalty", reward.penalty)
+            .Add("first_clear", reward.firstClear)
+            .Add("bonus", reward.bonus)
+            .Add("multiplier", reward.multiplier)
+            .Add("situation", reward.situation)
+            .Add("daily", reward.daily)
+            .Add("total", reward.total)
+            .Add("rank_bonus", reward.rankBonus)
+            .Add("doubled", reward.doubled)
+            .Add("awarded", earned);
     }
     std::string bonusName = round ? round->BonusName(Game::Map) : std::string();
     rewardText = RewardLines(reward, round, bonusMet, bonusName);

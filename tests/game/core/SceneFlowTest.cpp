@@ -3,9 +3,12 @@
 #include "MissionFixture.h"
 #include "engine/app/App.h"
 #include "engine/core/CommandLine.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Time.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/ui/Canvas.h"
 #include "game/core/Game.h"
 #include "game/core/GameBootstrap.h"
 #include "game/core/GameFlow.h"
@@ -105,6 +108,49 @@ TEST_F(SceneFlowTest, FaderCoversAQuickLoadThenFadesBackIn) {
     EXPECT_EQ(alpha[swappedAt + 2], 1.0f);
     EXPECT_LT(alpha[swappedAt + 5], 1.0f);
     EXPECT_NE(f.NodePtr()->GetScene(), SceneManager::Active());   // kept across loads
+}
+
+TEST_F(SceneFlowTest, UnderTheBlackTheOutgoingSceneDrawsNothingAndAFailedLoadShowsItAgain) {
+    struct Drawn {
+        Camera* camera;
+        Light* light;
+        Canvas* canvas;
+        Camera* off;   // switched off by the scene itself: stays off
+    };
+    auto dress = [] {
+        Scene& s = *SceneManager::Active();
+        Drawn d{s.CreateNode("Camera")->AddComponent<Camera>(), s.CreateNode("Lamp")->AddComponent<Light>(),
+                s.CreateNode("Hud")->AddComponent<Canvas>(), s.CreateNode("Spare")->AddComponent<Camera>()};
+        d.off->SetEnabled(false);
+        return d;
+    };
+    SceneManager::Load("Lobby");
+    Drawn lobby = dress();
+    Fader::Go("Slow", "MOVING TO TARGET");
+    for (int i = 0; i < 100 && !SceneManager::Loading(); ++i) {
+        Frame();
+        if (!SceneManager::Loading()) {
+            EXPECT_TRUE(lobby.camera->Enabled());   // seen while it fades out
+        }
+    }
+    ASSERT_TRUE(SceneManager::Loading());
+    EXPECT_EQ(Fader::Instance().group, 1.0f);
+    EXPECT_FALSE(lobby.camera->Enabled());
+    EXPECT_FALSE(lobby.light->Enabled());
+    EXPECT_FALSE(lobby.canvas->Enabled());
+    EXPECT_EQ(Camera::Main(), nullptr);   // nothing draws the world under the black
+    RunFader();
+    ASSERT_EQ(SceneManager::ActiveName(), "Slow");
+
+    // a scene nobody knows: the black lifts on the scene that stays, drawn as before
+    Drawn slow = dress();
+    Fader::Go("Nowhere", "MOVING TO TARGET");
+    RunFader();
+    EXPECT_EQ(SceneManager::ActiveName(), "Slow");
+    EXPECT_TRUE(slow.camera->Enabled());
+    EXPECT_TRUE(slow.light->Enabled());
+    EXPECT_TRUE(slow.canvas->Enabled());
+    EXPECT_FALSE(slow.off->Enabled());
 }
 
 TEST_F(SceneFlowTest, CaptionTicksOneTwoThreeFullStopsThreeTimesASecond) {

@@ -1,0 +1,35 @@
+# label: game
+# Mission to lobby and back, headless with rendering: the player abandons the mission from the
+# pause menu, the fader takes him to the lobby, and the autoplay deploys again from there. Both
+# switches are timed and --stats prints them; a release build must make each within a second.
+include(${SOURCE_DIR}/tests/support/CliSupport.cmake)
+set(ENV{FONTCONFIG_FILE} ${SOURCE_DIR}/content/fonts.conf)
+file(WRITE ${WORK_DIR}/data/profile.json "{ \"version\": 1, \"howToSeen\": true }\n")
+
+qb_run(r TIMEOUT 900 ARGS --headless --scene HarbourFlat --deploy --autoplay --seed 1 --round-seed 3
+       --fixed-dt 0.025 --size 640x400 --frames 300 --input ${SOURCE_DIR}/tests/cli/data/abandon_640x400.txt --stats)
+qb_expect_ok(r)
+qb_has_gpu(r gpu)
+if(NOT gpu)
+  qb_skip("no OpenGL ES 3.0 context on this machine")
+endif()
+string(REGEX MATCH "\\{\"audio\"[^\n]*" stats "${r_out}")
+string(JSON to_lobby ERROR_VARIABLE bad1 GET "${stats}" mission_to_lobby_s)
+string(JSON to_mission ERROR_VARIABLE bad2 GET "${stats}" lobby_to_mission_s)
+if(bad1 OR bad2)
+  qb_fail("--stats prints no switch times" r)
+endif()
+string(JSON loads GET "${stats}" scene_loads)
+string(JSON n LENGTH "${loads}")
+if(NOT n EQUAL 2 OR NOT to_lobby GREATER 0 OR NOT to_mission GREATER 0)
+  qb_fail("expected one switch each way (abandon, then deploy), got ${loads}" r)
+endif()
+string(JSON first GET "${loads}" 0 to)
+string(JSON second GET "${loads}" 1 to)
+if(NOT first STREQUAL "Lobby" OR NOT second STREQUAL "HarbourFlat")
+  qb_fail("the switches went to ${first}, then ${second}" r)
+endif()
+message(STATUS "mission -> lobby ${to_lobby} s, lobby -> mission ${to_mission} s")
+if(QUELLBROOK MATCHES "/release/" AND (to_lobby GREATER 1 OR to_mission GREATER 1))
+  qb_fail("a switch took longer than a second: mission -> lobby ${to_lobby} s, lobby -> mission ${to_mission} s" r)
+endif()
