@@ -16,7 +16,6 @@
 #include "game/actors/EnemyBrain.h"
 #include "game/actors/HostageBrain.h"
 #include "game/actors/PlayerController.h"
-#include "game/core/FixtureHouse.h"
 #include "game/core/Game.h"
 #include "game/core/GameBootstrap.h"
 #include "game/core/GameFlow.h"
@@ -24,6 +23,7 @@
 #include "game/core/SceneFlow.h"
 #include "game/core/Settings.h"
 #include "game/platform/GameMain.h"
+#include "game/presentation/FixtureMissionScene.h"
 #include "game/presentation/Hud.h"
 #include "game/presentation/TouchControls.h"
 #include "game/progression/Profile.h"
@@ -95,12 +95,7 @@ public:
 bool Loader(const std::string& name, SceneBuild& build) {
     if (name != "RestartFixture") return false;
     build.Step([](Scene& scene) {
-        fixture::BuildHouse(scene);
-        Camera* camera = scene.CreateNode("Main Camera")->AddComponent<Camera>();
-        camera->main = true;
-        Node* node = scene.CreateNode("Bootstrap");
-        node->SetActive(false);
-        node->AddComponent<GameBootstrap>()->mainCamera = camera;
+        Node* node = fixture::BuildMissionScene(scene);
         node->AddComponent<Clearer>();
         node->SetActive(true);
     });

@@ -19,12 +19,12 @@
 #include "game/actors/EnemyBrain.h"
 #include "game/actors/HostageBrain.h"
 #include "game/actors/PlayerController.h"
-#include "game/core/FixtureHouse.h"
 #include "game/core/Game.h"
 #include "game/core/GameBootstrap.h"
 #include "game/core/GameFlow.h"
 #include "game/core/Round.h"
 #include "game/platform/GameMain.h"
+#include "game/presentation/FixtureMissionScene.h"
 #include "game/presentation/Hud.h"
 #include "game/presentation/Ui.h"
 #include "game/progression/Loc.h"
@@ -57,12 +57,7 @@ Script current;
 bool FixtureLoader(const std::string& name, SceneBuild& build) {
     if (name != "GoldenFixture") return false;
     build.Step([](Scene& scene) {
-        fixture::BuildHouse(scene);
-        Camera* camera = scene.CreateNode("Main Camera")->AddComponent<Camera>();
-        camera->main = true;
-        Node* node = scene.CreateNode("Bootstrap");
-        node->SetActive(false);
-        node->AddComponent<GameBootstrap>()->mainCamera = camera;
+        Node* node = fixture::BuildMissionScene(scene);
         node->AddComponent<GoldenDirector>()->script = current;
         node->SetActive(true);
     });
