@@ -20,7 +20,8 @@
 #include "game/world/VisionSystem.h"
 
 namespace {
-const char* kScenes[] = {"HarbourFlat", "BirchLane", "QuarryRoad", "MeridianOffices"};
+const char* kScenes[] = {"HarbourFlat", "CanalRow",  "BirchLane",       "LindenCourt",
+                         "QuarryRoad",  "Ashgrove",  "MeridianOffices", "HollowEnd"};
 
 /// One house's occluders (walls and closed doors), its indoor room centres and, for each of them,
 /// a smoke grid with one full cloud (3.2 m) centred 4 m to the east of it: smoke thrown ahead.
@@ -97,8 +98,8 @@ void Visibility(benchmark::State& state, bool fast) {
 
 void VisibilityPlain(benchmark::State& state) { Visibility(state, false); }
 void VisibilityFast(benchmark::State& state) { Visibility(state, true); }
-BENCHMARK(VisibilityPlain)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMicrosecond);
-BENCHMARK(VisibilityFast)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(VisibilityPlain)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(VisibilityFast)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 /// The vision system's whole after-update of one frame on the largest house, eye walking from
 /// room to room, with a peek every other frame and smoke in the second variant.
