@@ -1,10 +1,13 @@
 // What the operator sees, per frame: the visibility computation by the plain method (every ray
 // against every nearby segment) and by the bucketed one, side by side in every content house,
-// with the eye in each indoor room in turn, without and with smoke; and the whole vision update
+// with the eye in each indoor room in turn, without and with smoke; the ratio of the two, timed
+// eye by eye in turns so that a busy machine slows both alike; and the whole vision update
 // on the largest house (occluders, smoke, both fans, the mesh fill, the texture passes' command
 // recording).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -20,8 +23,8 @@
 #include "game/world/VisionSystem.h"
 
 namespace {
-const char* kScenes[] = {"HarbourFlat", "CanalRow",  "BirchLane",       "LindenCourt",
-                         "QuarryRoad",  "Ashgrove",  "MeridianOffices", "HollowEnd"};
+const char* kScenes[] = {"HarbourFlat", "CanalRow", "BirchLane",       "LindenCourt",
+                         "QuarryRoad",  "Ashgrove", "MeridianOffices", "HollowEnd"};
 
 /// One house's occluders (walls and closed doors), its indoor room centres and, for each of them,
 /// a smoke grid with one full cloud (3.2 m) centred 4 m to the east of it: smoke thrown ahead.
@@ -100,6 +103,65 @@ void VisibilityPlain(benchmark::State& state) { Visibility(state, false); }
 void VisibilityFast(benchmark::State& state) { Visibility(state, true); }
 BENCHMARK(VisibilityPlain)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(VisibilityFast)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+/// The two methods side by side, robust to a noisy machine: for each eye both run in turn several
+/// times and each keeps its quickest time; `speedup` is the sum of the plain method's quickest
+/// times over the eyes divided by that of the bucketed one's. `plain_us` and `fast_us`: the mean
+/// over the eyes of the quickest times.
+void Speedup(benchmark::State& state) {
+    const char* scene = kScenes[state.range(0)];
+    const bool smoke = state.range(1) != 0;
+    const Setup* s = Load(scene);
+    if (!s || s->eyes.empty()) {
+        state.SkipWithError("no baked houses; build the houses target first");
+        return;
+    }
+    const MapData& m = s->house->map;
+    VisibilityJob plain, fast;
+    for (VisibilityJob* job : {&plain, &fast}) {
+        job->Segs = s->segs.data();
+        job->Count = static_cast<int>(s->segs.size());
+        job->Range = 24;
+        job->Uniform = 420;
+        job->AnySmoke = smoke;
+        job->GridW = m.gridW;
+        job->GridH = m.gridH;
+        job->GridOrigin = m.gridOrigin;
+        job->Cell = m.cellSize;
+    }
+    using Clock = std::chrono::steady_clock;
+    auto timed = [](VisibilityJob& job, bool isFast) {
+        const Clock::time_point start = Clock::now();
+        if (isFast)
+            job.Run();
+        else
+            job.RunPlain();
+        benchmark::DoNotOptimize(job.Hits.data());
+        return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    };
+    const size_t eyes = s->eyes.size();
+    std::vector<double> bestPlain(eyes, INFINITY), bestFast(eyes, INFINITY);
+    constexpr int kTurns = 4;
+    for (auto _ : state) {
+        for (size_t e = 0; e < eyes; ++e) {
+            for (VisibilityJob* job : {&plain, &fast}) {
+                job->Eye = s->eyes[e];
+                job->Smoke = s->smoke[e].data();
+            }
+            for (int turn = 0; turn < kTurns; ++turn) {
+                bestPlain[e] = std::min(bestPlain[e], timed(plain, false));
+                bestFast[e] = std::min(bestFast[e], timed(fast, true));
+            }
+        }
+    }
+    double sumPlain = 0, sumFast = 0;
+    for (size_t e = 0; e < eyes; ++e) sumPlain += bestPlain[e], sumFast += bestFast[e];
+    state.SetLabel(std::string(scene) + (smoke ? " smoke" : ""));
+    state.counters["plain_us"] = sumPlain / static_cast<double>(eyes);
+    state.counters["fast_us"] = sumFast / static_cast<double>(eyes);
+    state.counters["speedup"] = sumPlain / sumFast;
+}
+BENCHMARK(Speedup)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 /// The vision system's whole after-update of one frame on the largest house, eye walking from
 /// room to room, with a peek every other frame and smoke in the second variant.

@@ -13,24 +13,28 @@ namespace {
 // starts further along (Run's `skip`) meets exactly the crossings a march from the start meets.
 struct Axis {
     float first, delta;
+    float perDelta;   ///< about 1 / delta, to guess a crossing's number
     int step;
 
-    Axis(float p, float o, float cell, int c, float d) {
+    /// `lower` and `upper`: from the start to its cell's lower and upper boundary on this axis.
+    Axis(float lower, float upper, float cell, float perCell, float d) {
         if (std::fabs(d) <= 1e-6f) {
             first = delta = 1e9f;
+            perDelta = 0;
             step = 0;
             return;
         }
         step = d >= 0 ? 1 : -1;
-        float boundary = o + static_cast<float>(c + (d >= 0 ? 1 : 0)) * cell;
-        first = (boundary - p) / d;
+        first = (d >= 0 ? upper : lower) / d;
         delta = cell / std::fabs(d);
+        perDelta = std::fabs(d) * perCell;
     }
     float At(int k) const { return first + static_cast<float>(k) * delta; }
-    /// How many crossings lie strictly nearer than `t`.
+    /// How many crossings lie strictly nearer than `t`. The guess only saves steps: the count
+    /// is settled by At, which grows with k.
     int Before(float t) const {
         if (!(At(0) < t)) return 0;
-        int k = std::max(1, static_cast<int>((t - first) / delta));
+        int k = std::max(1, static_cast<int>((t - first) * perDelta));
         while (k > 1 && !(At(k - 1) < t)) --k;
         while (At(k) < t) ++k;
         return k;
@@ -40,9 +44,21 @@ struct Axis {
 
 float SmokeMarch::Run(const uint8_t* grid, int w, int h, glm::vec2 origin, float cell, glm::vec2 from, glm::vec2 dir,
                       float max, float reach, float skip) {
-    int cx = static_cast<int>(std::floor((from.x - origin.x) / cell));
-    int cz = static_cast<int>(std::floor((from.y - origin.y) / cell));
-    const Axis ax(from.x, origin.x, cell, cx, dir.x), az(from.y, origin.y, cell, cz, dir.y);
+    return SmokeMarch(grid, w, h, origin, cell, from).March(dir, max, reach, skip);
+}
+
+SmokeMarch::SmokeMarch(const uint8_t* g, int gw, int gh, glm::vec2 origin, float c, glm::vec2 from)
+    : grid(g), w(gw), h(gh), cell(c), perCell(1 / c) {
+    cx = static_cast<int>(std::floor((from.x - origin.x) / cell));
+    cz = static_cast<int>(std::floor((from.y - origin.y) / cell));
+    lower = {origin.x + static_cast<float>(cx) * cell - from.x, origin.y + static_cast<float>(cz) * cell - from.y};
+    upper = {origin.x + static_cast<float>(cx + 1) * cell - from.x,
+             origin.y + static_cast<float>(cz + 1) * cell - from.y};
+}
+
+float SmokeMarch::March(glm::vec2 dir, float max, float reach, float skip) const {
+    const Axis ax(lower.x, upper.x, cell, perCell, dir.x), az(lower.y, upper.y, cell, perCell, dir.y);
+    int x = cx, z = cz;
     int kx = 0, kz = 0;   // boundaries crossed on each axis
     float g = 0;          // where the current cell was entered
     if (skip > 0 && skip < max) {
@@ -51,23 +67,23 @@ float SmokeMarch::Run(const uint8_t* grid, int w, int h, glm::vec2 origin, float
         // is in then follows from their counts.
         kx = ax.Before(skip);
         kz = az.Before(skip);
-        cx += ax.step * kx;
-        cz += az.step * kz;
+        x += ax.step * kx;
+        z += az.step * kz;
         if (kx > 0) g = ax.At(kx - 1);
         if (kz > 0) g = std::max(g, az.At(kz - 1));
     }
     float nextX = ax.At(kx), nextZ = az.At(kz);
     while (g < max) {
-        if (cx >= 0 && cz >= 0 && cx < w && cz < h && grid[cx + cz * w] != 0 && std::min(nextX, nextZ) > reach)
+        if (x >= 0 && z >= 0 && x < w && z < h && grid[x + z * w] != 0 && std::min(nextX, nextZ) > reach)
             return std::min(std::max(g, reach), max);
         if (nextX < nextZ) {
             if (!(nextX < max)) return max;
             g = nextX;
-            cx += ax.step;
+            x += ax.step;
             nextX = ax.At(++kx);
         } else {
             g = nextZ;
-            cz += az.step;
+            z += az.step;
             nextZ = az.At(++kz);
         }
     }

@@ -22,6 +22,18 @@ struct SmokeMarch {
     /// answer.
     static float Run(const uint8_t* grid, int w, int h, glm::vec2 origin, float cell, glm::vec2 from, glm::vec2 dir,
                      float max, float reach, float skip = 0);
+
+    /// The part of Run that depends only on where the rays start, for many rays from one point:
+    /// `March` answers exactly as Run with the same arguments.
+    SmokeMarch(const uint8_t* grid, int w, int h, glm::vec2 origin, float cell, glm::vec2 from);
+    float March(glm::vec2 dir, float max, float reach, float skip = 0) const;
+
+private:
+    const uint8_t* grid;
+    int w, h;
+    float cell, perCell;      ///< m; 1 / cell
+    int cx, cz;               ///< start cell
+    glm::vec2 lower, upper;   ///< from the start to the start cell's lower and upper boundaries
 };
 
 class SmokeField {

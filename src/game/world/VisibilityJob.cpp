@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 
 #include "game/world/SmokeField.h"
 
@@ -123,66 +124,150 @@ void VisibilityJob::RunPlain() {
     }
 }
 
+namespace {
+/// A float's bits, turned so that the integers sort as the numbers do (not a number aside).
+uint32_t OrderedBits(float f) {
+    const uint32_t u = std::bit_cast<uint32_t>(f);
+    return u & 0x80000000u ? ~u : u | 0x80000000u;
+}
+
+float FromOrderedBits(uint32_t u) { return std::bit_cast<float>(u & 0x80000000u ? u & 0x7fffffffu : ~u); }
+
+/// The bucket holding angle `a` (radians, not below −3π), counted from the one at −π and not
+/// wrapped; truncation is the floor since the count is shifted to be positive.
+int BucketUnwrapped(float a) {
+    constexpr float scale = kBuckets / kTwoPi;
+    return static_cast<int>((a + kPi) * scale + kBuckets) - kBuckets;
+}
+}   // namespace
+
+void VisibilityJob::Segments() {
+    const size_t count = static_cast<size_t>(std::max(Count, 0));
+    if (segsSeen.size() == count && (count == 0 || std::memcmp(segsSeen.data(), Segs, count * sizeof(glm::vec4)) == 0))
+        return;
+    segsSeen.assign(Segs, Segs + count);
+    segMid.resize(count);
+    segHalf.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+        const glm::vec4& sg = Segs[k];
+        glm::vec2 a{sg.x, sg.y}, b{sg.z, sg.w};
+        segMid[k] = (a + b) * 0.5f;   // as Candidate has them
+        segHalf[k] = Length(b - a) * 0.5f;
+    }
+    // End points with the same bits give the same angles and distances: each is worked out once.
+    keys.clear();
+    for (size_t e = 0; e < 2 * count; ++e) {
+        const glm::vec4& sg = Segs[e / 2];
+        const float x = e % 2 ? sg.z : sg.x, z = e % 2 ? sg.w : sg.y;
+        keys.push_back((static_cast<uint64_t>(std::bit_cast<uint32_t>(x)) << 32) | std::bit_cast<uint32_t>(z));
+    }
+    std::vector<uint64_t> sorted = keys;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    points.resize(sorted.size());
+    for (size_t i = 0; i < sorted.size(); ++i)
+        points[i] = {std::bit_cast<float>(static_cast<uint32_t>(sorted[i] >> 32)),
+                     std::bit_cast<float>(static_cast<uint32_t>(sorted[i]))};
+    endPoint.resize(2 * count);
+    for (size_t e = 0; e < 2 * count; ++e)
+        endPoint[e] = static_cast<int>(std::lower_bound(sorted.begin(), sorted.end(), keys[e]) - sorted.begin());
+    pointRun.assign(points.size(), PointRun{});
+    segLo.resize(count);
+    segHi.resize(count);
+    rel.resize(count);
+}
+
 void VisibilityJob::Run() {
-    nearList.clear();
-    corners.clear();
+    Segments();
+    if (++stamp < 0) {   // after 2³¹ runs: start the stamps again
+        stamp = 0;
+        for (PointRun& p : pointRun) p.stamp = -1;
+    }
+    cornerPoints.clear();
+    keys.clear();
     always.clear();
 
-    // candidates with their distance, the corner angles and each candidate's span of directions
+    // candidates with their distance, the corner points and each candidate's span of directions
     bucketStart.assign(kBuckets + 1, 0);
+    const float reach = Range + 2;
     for (int k = 0; k < Count; ++k) {
-        const glm::vec4& s = Segs[k];
-        if (!Candidate(s)) continue;
-        glm::vec2 a{s.x, s.y}, b{s.z, s.w};
-        float aa = std::atan2(a.y - Eye.y, a.x - Eye.x);
-        float ab = std::atan2(b.y - Eye.y, b.x - Eye.x);
-        if (Length(a - Eye) <= Range + 2) corners.push_back(aa);
-        if (Length(b - Eye) <= Range + 2) corners.push_back(ab);
-        float dist = DistanceToSegment(Eye, a, b);
-        if (dist < kEveryRay) {
-            nearList.push_back({dist, k, 0, -1});
-            continue;
+        const size_t ks = static_cast<size_t>(k);
+        if (!(Length(segMid[ks] - Eye) <= segHalf[ks] + Range + 2)) continue;   // as Candidate
+        float angle[2];
+        for (int e = 0; e < 2; ++e) {
+            const int p = endPoint[2 * ks + static_cast<size_t>(e)];
+            PointRun& pr = pointRun[static_cast<size_t>(p)];
+            if (pr.stamp != stamp) {
+                const glm::vec2 q = points[static_cast<size_t>(p)];
+                pr.stamp = stamp;
+                pr.angle = std::atan2(q.y - Eye.y, q.x - Eye.x);
+                pr.corner = !(Length(q - Eye) > reach) && pr.angle == pr.angle;
+                pr.count = 0;
+                if (pr.corner) cornerPoints.push_back(p);
+            }
+            pr.count += pr.corner ? 1 : 0;
+            angle[e] = pr.angle;
         }
-        float delta = ab - aa;
+        const glm::vec4& s = Segs[k];
+        const float dist = DistanceToSegment(Eye, {s.x, s.y}, {s.z, s.w});
+        keys.push_back((static_cast<uint64_t>(std::bit_cast<uint32_t>(dist)) << 32) | static_cast<uint32_t>(k));
+        rel[ks] = {s.x - Eye.x, s.y - Eye.y, s.z - s.x, s.w - s.y};
+        float delta = angle[1] - angle[0];
         if (delta > kPi) delta -= kTwoPi;
         if (delta < -kPi) delta += kTwoPi;
-        float start = delta >= 0 ? aa : ab;
-        constexpr float scale = kBuckets / kTwoPi;
-        int lo = static_cast<int>(std::floor((start - kSpanPad + kPi) * scale));
-        int hi = static_cast<int>(std::floor((start + std::fabs(delta) + kSpanPad + kPi) * scale));
-        if (hi - lo + 1 >= kBuckets) {
-            lo = 0;
-            hi = kBuckets - 1;
+        const float start = delta >= 0 ? angle[0] : angle[1];
+        int lo = 0, hi = kBuckets - 1;
+        if (dist >= kEveryRay && std::isfinite(start) && std::isfinite(delta)) {
+            lo = BucketUnwrapped(start - kSpanPad);
+            hi = BucketUnwrapped(start + std::fabs(delta) + kSpanPad);
+            if (hi - lo + 1 >= kBuckets) lo = 0, hi = kBuckets - 1;
+        } else if (dist < kEveryRay) {
+            hi = -1;   // in no bucket: every ray tests it
         }
-        nearList.push_back({dist, k, lo, hi});
-        for (int j = lo; j <= hi; ++j) ++bucketStart[((j + kBuckets) & kWrap) + 1];
-    }
-    // nearest first
-    std::sort(nearList.begin(), nearList.end(),
-              [](const Near& x, const Near& y) { return x.dist < y.dist || (x.dist == y.dist && x.seg < y.seg); });
-    std::sort(corners.begin(), corners.end());
-    cornerDirs.resize(corners.size());
-    for (size_t i = 0; i < corners.size(); ++i) cornerDirs[i] = Direction(corners[i]);
-    for (const Near& n : nearList)
-        if (n.dist < kEveryRay) always.push_back(n.seg);
-    // each segment as the cut sees it: its start from the eye and its extent
-    rel.resize(static_cast<size_t>(Count));
-    for (const Near& n : nearList) {
-        const glm::vec4& sg = Segs[n.seg];
-        rel[n.seg] = {sg.x - Eye.x, sg.y - Eye.y, sg.z - sg.x, sg.w - sg.y};
+        segLo[ks] = lo;
+        segHi[ks] = hi;
+        for (int j = lo; j <= hi; ++j) ++bucketStart[static_cast<size_t>(((j + kBuckets) & kWrap) + 1)];
     }
 
+    // nearest first (distances are not negative, so their bits sort as they do)
+    std::sort(keys.begin(), keys.end());
     for (int k = 0; k < kBuckets; ++k) bucketStart[k + 1] += bucketStart[k];
-    bucketSegs.resize(static_cast<size_t>(bucketStart[kBuckets]));
-    bucketDist.resize(bucketSegs.size());
+    bucket.resize(static_cast<size_t>(bucketStart[kBuckets]));
     bucketFill.assign(bucketStart.begin(), bucketStart.end() - 1);
-    for (const Near& n : nearList)
-        for (int k = n.lo; k <= n.hi; ++k) {
-            int b = (k + kBuckets) & kWrap;
-            int at = bucketFill[b]++;
-            bucketSegs[at] = n.seg;
-            bucketDist[at] = n.dist;
+    for (uint64_t key : keys) {
+        const int k = static_cast<int>(key & 0xffffffffu);
+        const Entry entry{std::bit_cast<float>(static_cast<uint32_t>(key >> 32)), k};
+        const size_t ks = static_cast<size_t>(k);
+        if (segHi[ks] < segLo[ks]) always.push_back(k);
+        for (int j = segLo[ks]; j <= segHi[ks]; ++j)
+            bucket[static_cast<size_t>(bucketFill[(j + kBuckets) & kWrap]++)] = entry;
+    }
+
+    // the corner rays in order: each corner just before, at and just after its angle, as often as
+    // the plain method casts it (once per candidate segment end there)
+    keys.clear();
+    for (int p : cornerPoints) {
+        const PointRun& pr = pointRun[static_cast<size_t>(p)];
+        keys.push_back((static_cast<uint64_t>(OrderedBits(pr.angle)) << 32) | static_cast<uint32_t>(pr.count));
+    }
+    std::sort(keys.begin(), keys.end());
+    cornerRays.clear();
+    int rays = 0;
+    for (uint64_t key : keys) {
+        const float theta = FromOrderedBits(static_cast<uint32_t>(key >> 32));
+        const int count = static_cast<int>(key & 0xffffffffu);
+        rays += 3 * count;
+        for (float a : {theta - CornerNudge, theta, theta + CornerNudge}) {
+            // corners closer than two nudges interleave: put this one in its place
+            size_t at = cornerRays.size();
+            cornerRays.push_back({a, count});
+            while (at > 0 && a < cornerRays[at - 1].angle) {
+                cornerRays[at] = cornerRays[at - 1];
+                --at;
+            }
+            cornerRays[at] = {a, count};
         }
+    }
 
     if (uniformFor != Uniform) {
         uniformAngles.clear();
@@ -194,12 +279,13 @@ void VisibilityJob::Run() {
         uniformFor = Uniform;
     }
     SmokeBuckets();
+    std::optional<SmokeMarch> march;
+    if (anySmokeBucket) march.emplace(Smoke, GridW, GridH, GridOrigin, Cell, Eye);
 
-    const size_t nc = corners.size();
     const size_t nu = static_cast<size_t>(std::max(Uniform, 0));
     // written in place, then cut to the count: no growth checks per ray
-    Angles.resize(nu + 3 * nc);
-    Hits.resize(nu + 3 * nc);
+    Angles.resize(nu + static_cast<size_t>(rays));
+    Hits.resize(Angles.size());
     float* angleOut = Angles.data();
     glm::vec3* hitOut = Hits.data();
     size_t n = 0;
@@ -218,40 +304,49 @@ void VisibilityJob::Run() {
         const int tried = last;
         if (last >= 0) test(last);
         for (int k : always) test(k);
-        int b = Bucket(theta);
+        const int b = Bucket(theta);
         for (int i = bucketStart[b], end = bucketStart[b + 1]; i < end; ++i) {
-            if (bucketDist[i] > t + kDistSlack) break;
-            if (bucketSegs[i] != tried) test(bucketSegs[i]);   // the last ray's segment is in already
+            const Entry& e = bucket[static_cast<size_t>(i)];
+            if (e.dist > t + kDistSlack) break;
+            if (e.seg != tried) test(e.seg);   // the last ray's segment is in already
         }
         last = hit;
-        if (anySmokeBucket) t = SmokedInBucket(b, d, t);
+        if (anySmokeBucket) {
+            // No smoke lies in this direction nearer than smokeNear or farther than smokeFar:
+            // the march may start just short of the one and stop just past the other.
+            const float near = smokeNear[static_cast<size_t>(b)];
+            if (t > near) {
+                const float far = smokeFar[static_cast<size_t>(b)] + 0.01f;
+                const float stop = far < t && far >= SmokeField::Reach ? far : t;
+                const float r = march->March(d, stop, SmokeField::Reach, near - 0.01f);
+                t = r < stop ? r : t;
+            }
+        }
         angleOut[n] = theta;
         hitOut[n] = {Eye.x + d.x * t, Eye.y + d.y * t, t};
         ++n;
     };
+    // a ray at the same angle as the one before has its hit
+    auto same = [&](float theta) {
+        if (n == 0 || theta != angleOut[n - 1]) return false;
+        angleOut[n] = theta;
+        hitOut[n] = hitOut[n - 1];
+        ++n;
+        return true;
+    };
 
-    // merge the evenly spaced angles with the three sorted corner lists (each stays sorted); every
-    // direction is made as the plain method makes it, since a ray grazing a wall turns a last-bit
-    // difference in direction into a visible one in its hit
-    size_t iu = 0, i0 = 0, i1 = 0, i2 = 0;
-    while (iu < nu || i0 < nc || i1 < nc || i2 < nc) {
-        float best = INFINITY;
-        int from = -1;
-        if (iu < nu) best = uniformAngles[iu], from = 0;
-        if (i0 < nc && corners[i0] - CornerNudge < best) best = corners[i0] - CornerNudge, from = 1;
-        if (i1 < nc && corners[i1] < best) best = corners[i1], from = 2;
-        if (i2 < nc && corners[i2] + CornerNudge < best) best = corners[i2] + CornerNudge, from = 3;
-        if (from < 0) break;   // not a number: nothing sensible to cast
-        const size_t at = from == 0 ? iu++ : from == 1 ? i0++ : from == 2 ? i1++ : i2++;
-        if (n > 0 && best == angleOut[n - 1]) {
-            // end points shared by several segments give the same ray more than once
-            angleOut[n] = best;
-            hitOut[n] = hitOut[n - 1];
-            ++n;
-            continue;
-        }
-        cast(best, from == 0 ? uniformDirs[at] : from == 2 ? cornerDirs[at] : Direction(best));
+    // the evenly spaced angles merged with the corner rays; every direction is made as the plain
+    // method makes it, since a ray grazing a wall turns a last-bit difference in direction into a
+    // visible one in its hit
+    size_t iu = 0;
+    for (const Corner& c : cornerRays) {
+        for (; iu < nu && uniformAngles[iu] < c.angle; ++iu)
+            if (!same(uniformAngles[iu])) cast(uniformAngles[iu], uniformDirs[iu]);
+        if (!same(c.angle)) cast(c.angle, Direction(c.angle));
+        for (int i = 1; i < c.count; ++i) same(c.angle);
     }
+    for (; iu < nu; ++iu)
+        if (!same(uniformAngles[iu])) cast(uniformAngles[iu], uniformDirs[iu]);
     Angles.resize(n);
     Hits.resize(n);
 }
@@ -262,7 +357,6 @@ void VisibilityJob::SmokeBuckets() {
     smokeNear.assign(kBuckets, INFINITY);
     smokeFar.assign(kBuckets, -INFINITY);
     const float margin = 1e-3f;
-    constexpr float scale = kBuckets / kTwoPi;
     // One run of smoke cells along a row, as a rectangle: the directions it covers get its
     // nearest and farthest distance.
     auto run = [&](int z, int x0, int x1) {
@@ -282,18 +376,18 @@ void VisibilityJob::SmokeBuckets() {
         }
         const float nx = std::max({xa, 0.0f, -xb}), nz = std::max({za, 0.0f, -zb});
         const float near = std::sqrt(nx * nx + nz * nz);
-        // the corners' directions about the centre's, which the rectangle spans less than π around
-        const float mid = RoughAtan2((za + zb) * 0.5f, (xa + xb) * 0.5f);
-        float lo = 0, hi = 0;
-        for (glm::vec2 c : {glm::vec2(xa, za), glm::vec2(xb, za), glm::vec2(xa, zb), glm::vec2(xb, zb)}) {
-            float d = RoughAtan2(c.y, c.x) - mid;
-            if (d > kPi) d -= kTwoPi;
-            if (d < -kPi) d += kTwoPi;
-            lo = std::min(lo, d);
-            hi = std::max(hi, d);
+        // Seen from outside, the rectangle spans less than π: its first and last corner going
+        // anticlockwise are the ones with every other corner on one side.
+        const glm::vec2 c[4] = {{xa, za}, {xb, za}, {xb, zb}, {xa, zb}};
+        glm::vec2 first = c[0], lastCorner = c[0];
+        for (int i = 1; i < 4; ++i) {
+            if (Cross(c[i], first) > 0) first = c[i];             // clockwise of the first so far
+            if (Cross(lastCorner, c[i]) > 0) lastCorner = c[i];   // anticlockwise of the last
         }
-        int b0 = static_cast<int>(std::floor((mid + lo - kSpanPad + kPi) * scale));
-        int b1 = static_cast<int>(std::floor((mid + hi + kSpanPad + kPi) * scale));
+        const float a0 = RoughAtan2(first.y, first.x);
+        float span = RoughAtan2(lastCorner.y, lastCorner.x) - a0;
+        if (span < 0) span += kTwoPi;
+        int b0 = BucketUnwrapped(a0 - kSpanPad), b1 = BucketUnwrapped(a0 + span + kSpanPad);
         if (b1 - b0 + 1 >= kBuckets) b0 = 0, b1 = kBuckets - 1;
         for (int k = b0; k <= b1; ++k) {
             const int b = (k + kBuckets) & kWrap;
@@ -301,9 +395,17 @@ void VisibilityJob::SmokeBuckets() {
             smokeFar[b] = std::max(smokeFar[b], far);
         }
     };
-    // eight cells at a time: a clear or a full stretch costs one load
+    // Only the rows and columns a ray can reach; eight cells at a time: a clear or a full
+    // stretch costs one load.
+    const float span = Range + 2 * Cell;
+    auto index = [&](float at, float origin, int offset, int count) {
+        const float i = (at - origin) / Cell + static_cast<float>(offset);
+        return i >= 0 ? (i < static_cast<float>(count) ? static_cast<int>(i) : count) : 0;
+    };
+    const int zLo = index(Eye.y - span, GridOrigin.y, -1, GridH), zHi = index(Eye.y + span, GridOrigin.y, 2, GridH);
+    const int xLo = index(Eye.x - span, GridOrigin.x, -1, GridW), xHi = index(Eye.x + span, GridOrigin.x, 2, GridW);
     constexpr uint64_t full = 0x0101010101010101ull;
-    for (int z = 0; z < GridH; ++z) {
+    for (int z = zLo; z < zHi; ++z) {
         const uint8_t* row = Smoke + static_cast<size_t>(z) * static_cast<size_t>(GridW);
         int start = -1;
         auto cell = [&](int x) {
@@ -313,13 +415,13 @@ void VisibilityJob::SmokeBuckets() {
                 start = -1;
             }
         };
-        int x = 0;
-        for (; x + 8 <= GridW; x += 8) {
-            if (start < 0 && x + 32 <= GridW) {   // a clear stretch of 32 cells at a time
-                uint64_t c[4];
-                std::memcpy(c, row + x, 32);
-                if (!(c[0] | c[1] | c[2] | c[3])) {
-                    x += 24;
+        int x = xLo;
+        for (; x + 8 <= xHi; x += 8) {
+            if (start < 0 && x + 64 <= xHi) {   // a clear stretch of 64 cells at a time
+                uint64_t c[8];
+                std::memcpy(c, row + x, 64);
+                if (!((c[0] | c[1]) | (c[2] | c[3]) | ((c[4] | c[5]) | (c[6] | c[7])))) {
+                    x += 56;
                     continue;
                 }
             }
@@ -332,19 +434,7 @@ void VisibilityJob::SmokeBuckets() {
             if (chunk == full && start >= 0) continue;
             for (int i = 0; i < 8; ++i) cell(x + i);
         }
-        for (; x < GridW; ++x) cell(x);
-        if (start >= 0) run(z, start, GridW - 1);
+        for (; x < xHi; ++x) cell(x);
+        if (start >= 0) run(z, start, xHi - 1);
     }
-}
-
-float VisibilityJob::SmokedInBucket(int bucket, glm::vec2 dir, float t) const {
-    // No smoke lies in this direction nearer than smokeNear or farther than smokeFar: the march
-    // may start just short of the one and stop just past the other.
-    const float near = smokeNear[static_cast<size_t>(bucket)];
-    if (!(t > near)) return t;
-    const float far = smokeFar[static_cast<size_t>(bucket)] + 0.01f;
-    const float stop = far < t && far >= SmokeField::Reach ? far : t;
-    const float r =
-        SmokeMarch::Run(Smoke, GridW, GridH, GridOrigin, Cell, Eye, dir, stop, SmokeField::Reach, near - 0.01f);
-    return r < stop ? r : t;
 }

@@ -49,26 +49,45 @@ struct VisibilityJob {
 private:
     bool Candidate(const glm::vec4& s) const;
     float Smoked(glm::vec2 dir, float t) const;
+    /// Refreshes what Run keeps of the segments themselves, when they have changed.
+    void Segments();
     /// Per bucket of directions, the nearest and farthest smoke, for Run to leave out the rays
     /// that end short of it and to march only the stretch that may hold it.
     void SmokeBuckets();
-    float SmokedInBucket(int bucket, glm::vec2 dir, float t) const;
+
+    // what Run keeps of the segments, while they stay the same
+    std::vector<glm::vec4> segsSeen;   ///< the segments it was made for
+    std::vector<glm::vec2> segMid;     ///< per segment, its midpoint
+    std::vector<float> segHalf;        ///< and half its length
+    std::vector<int> endPoint;         ///< per segment end (2k, 2k + 1): its point
+    std::vector<glm::vec2> points;     ///< the distinct end points
 
     // work arrays of Run, kept between runs
-    struct Near {
+    struct PointRun {
+        int stamp = -1;   ///< the run that filled the rest
+        float angle;      ///< from the eye, radians
+        bool corner;      ///< near enough for its three rays
+        int count;        ///< candidate segment ends at this point
+    };
+    struct Entry {
         float dist;   ///< nearest distance of the segment to the eye
         int seg;
-        int lo, hi;   ///< its first and last bucket (unwrapped); none when hi < lo
     };
-    std::vector<Near> nearList;   ///< candidates by distance
-    std::vector<float> corners;   ///< corner angles, sorted
-    std::vector<glm::vec2> cornerDirs;
+    struct Corner {
+        float angle;
+        int count;   ///< times the plain method casts it
+    };
+    std::vector<PointRun> pointRun;
+    int stamp = 0;
+    std::vector<int> cornerPoints;
+    std::vector<uint64_t> keys;      ///< sort keys: corners by angle, then candidates by distance
+    std::vector<int> segLo, segHi;   ///< per candidate, its first and last bucket (unwrapped)
     std::vector<int> always;         ///< segments so near the eye that every ray tests them
     std::vector<glm::vec4> rel;      ///< per segment: its start from the eye, its extent
-    std::vector<int> bucketStart;    ///< B + 1 offsets into bucketSegs
-    std::vector<int> bucketSegs;     ///< per bucket, its segments nearest first
-    std::vector<float> bucketDist;   ///< their distances
+    std::vector<int> bucketStart;    ///< B + 1 offsets into bucket
+    std::vector<Entry> bucket;       ///< per bucket, its segments nearest first
     std::vector<int> bucketFill;
+    std::vector<Corner> cornerRays;   ///< the corner rays' angles, ascending
     std::vector<float> uniformAngles;
     std::vector<glm::vec2> uniformDirs;
     std::vector<float> smokeNear, smokeFar;   ///< per bucket, m
