@@ -104,8 +104,8 @@ void VisibilityFast(benchmark::State& state) { Visibility(state, true); }
 BENCHMARK(VisibilityPlain)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(VisibilityFast)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
-/// The two methods side by side, robust to a noisy machine: for each eye both run in turn several
-/// times and each keeps its quickest time; `speedup` is the sum of the plain method's quickest
+/// The two methods side by side, robust to a noisy machine: eye after eye both run in turn, several
+/// rounds over the eyes, and each keeps its quickest time per eye; `speedup` is the sum of the plain method's quickest
 /// times over the eyes divided by that of the bucketed one's. `plain_us` and `fast_us`: the mean
 /// over the eyes of the quickest times.
 void Speedup(benchmark::State& state) {
@@ -143,16 +143,15 @@ void Speedup(benchmark::State& state) {
     std::vector<double> bestPlain(eyes, INFINITY), bestFast(eyes, INFINITY);
     constexpr int kTurns = 4;
     for (auto _ : state) {
-        for (size_t e = 0; e < eyes; ++e) {
-            for (VisibilityJob* job : {&plain, &fast}) {
-                job->Eye = s->eyes[e];
-                job->Smoke = s->smoke[e].data();
-            }
-            for (int turn = 0; turn < kTurns; ++turn) {
+        for (int turn = 0; turn < kTurns; ++turn)
+            for (size_t e = 0; e < eyes; ++e) {
+                for (VisibilityJob* job : {&plain, &fast}) {
+                    job->Eye = s->eyes[e];
+                    job->Smoke = s->smoke[e].data();
+                }
                 bestPlain[e] = std::min(bestPlain[e], timed(plain, false));
                 bestFast[e] = std::min(bestFast[e], timed(fast, true));
             }
-        }
     }
     double sumPlain = 0, sumFast = 0;
     for (size_t e = 0; e < eyes; ++e) sumPlain += bestPlain[e], sumFast += bestFast[e];

@@ -68,6 +68,34 @@ int Bucket(float angle) {
 
 glm::vec2 VisibilityJob::Direction(float angle) { return {std::cos(angle), std::sin(angle)}; }
 
+float VisibilityJob::Atan2(float y, float x) {
+    if (!(std::isfinite(x) && std::isfinite(y)) || (x == 0 && y == 0)) return std::atan2(y, x);
+    // in double, so the float it rounds to is nearly always the nearest one: atan of the smaller
+    // over the larger magnitude, below tan(π/8) after a turn by π/4, by a fitted polynomial
+    // (error below 2e-12 rad), then put in its octant
+    const double ax = std::fabs(static_cast<double>(x)), ay = std::fabs(static_cast<double>(y));
+    const bool steep = ay > ax;
+    double r = steep ? ax / ay : ay / ax;
+    double a = 0;
+    if (r > 0.41421356237309503) {
+        r = (r - 1) / (r + 1);
+        a = std::numbers::pi / 4;
+    }
+    const double w = r * r;
+    const double p = (((((-0.040432248258871611792 * w + 0.071353251223306782526) * w - 0.090289835003504620528) * w +
+                        0.1110749513571447307) *
+                           w -
+                       0.14285612511387016445) *
+                          w +
+                      0.19999998917288581521) *
+                         w -
+                     0.33333333331440731111;
+    a += r + r * w * p;
+    if (steep) a = std::numbers::pi / 2 - a;
+    if (x < 0) a = std::numbers::pi - a;
+    return static_cast<float>(std::signbit(y) ? -a : a);
+}
+
 float VisibilityJob::UniformAngle(int i, int n) {
     return static_cast<float>(2.0 * std::numbers::pi * i / n - std::numbers::pi);
 }
@@ -108,7 +136,7 @@ void VisibilityJob::RunPlain() {
         const glm::vec4& s = Segs[k];
         for (glm::vec2 p : {glm::vec2(s.x, s.y), glm::vec2(s.z, s.w)}) {
             if (Length(p - Eye) > Range + 2) continue;
-            float theta = std::atan2(p.y - Eye.y, p.x - Eye.x);
+            float theta = Atan2(p.y - Eye.y, p.x - Eye.x);
             Angles.push_back(theta - CornerNudge);
             Angles.push_back(theta);
             Angles.push_back(theta + CornerNudge);
@@ -132,6 +160,43 @@ uint32_t OrderedBits(float f) {
 }
 
 float FromOrderedBits(uint32_t u) { return std::bit_cast<float>(u & 0x80000000u ? u & 0x7fffffffu : ~u); }
+
+/// No byte of the n is set.
+bool Clear(const uint8_t* bytes, int n) {
+    uint64_t any = 0;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {   // a loop the compiler takes several words at a time
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        any |= word;
+    }
+    for (; i < n; ++i) any |= bytes[i];
+    return any == 0;
+}
+
+/// Sorts `keys` ascending when their order mostly follows `bin` (0 to kBins − 1 and not
+/// falling as the key grows): first by bin, counting, then by insertion, which has only each
+/// bin's few keys to put in order.
+constexpr int kBins = 256;
+template <class Bin>
+void BinSort(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch, std::vector<int>& start, Bin bin) {
+    start.assign(kBins + 1, 0);
+    auto binOf = [&](uint64_t key) {
+        const float b = bin(key);
+        return b >= 0 ? (b < kBins ? static_cast<int>(b) : kBins - 1) : 0;   // not a number: the first
+    };
+    for (uint64_t key : keys) ++start[static_cast<size_t>(binOf(key) + 1)];
+    for (int b = 0; b < kBins; ++b) start[static_cast<size_t>(b + 1)] += start[static_cast<size_t>(b)];
+    scratch.resize(keys.size());
+    for (uint64_t key : keys) scratch[static_cast<size_t>(start[static_cast<size_t>(binOf(key))]++)] = key;
+    for (size_t i = 1; i < scratch.size(); ++i) {
+        const uint64_t key = scratch[i];
+        size_t at = i;
+        for (; at > 0 && key < scratch[at - 1]; --at) scratch[at] = scratch[at - 1];
+        scratch[at] = key;
+    }
+    keys.swap(scratch);
+}
 
 /// The bucket holding angle `a` (radians, not below −3π), counted from the one at −π and not
 /// wrapped; truncation is the floor since the count is shifted to be positive.
@@ -184,38 +249,53 @@ void VisibilityJob::Run() {
         for (PointRun& p : pointRun) p.stamp = -1;
     }
     cornerPoints.clear();
+    runPoints.clear();
+    candidates.clear();
     keys.clear();
     always.clear();
 
-    // candidates with their distance, the corner points and each candidate's span of directions
-    bucketStart.assign(kBuckets + 1, 0);
+    // the candidates, and the end points they have (each once)
     const float reach = Range + 2;
     for (int k = 0; k < Count; ++k) {
         const size_t ks = static_cast<size_t>(k);
         if (!(Length(segMid[ks] - Eye) <= segHalf[ks] + Range + 2)) continue;   // as Candidate
-        float angle[2];
+        candidates.push_back(k);
         for (int e = 0; e < 2; ++e) {
             const int p = endPoint[2 * ks + static_cast<size_t>(e)];
             PointRun& pr = pointRun[static_cast<size_t>(p)];
             if (pr.stamp != stamp) {
-                const glm::vec2 q = points[static_cast<size_t>(p)];
                 pr.stamp = stamp;
-                pr.angle = std::atan2(q.y - Eye.y, q.x - Eye.x);
-                pr.corner = !(Length(q - Eye) > reach) && pr.angle == pr.angle;
+                pr.corner = !(Length(points[static_cast<size_t>(p)] - Eye) > reach);
                 pr.count = 0;
-                if (pr.corner) cornerPoints.push_back(p);
+                runPoints.push_back(p);
             }
             pr.count += pr.corner ? 1 : 0;
-            angle[e] = pr.angle;
         }
+    }
+    // their angles, in a loop of their own: one does not wait for the last
+    for (int p : runPoints) {
+        const glm::vec2 q = points[static_cast<size_t>(p)];
+        PointRun& pr = pointRun[static_cast<size_t>(p)];
+        pr.angle = Atan2(q.y - Eye.y, q.x - Eye.x);
+        if (pr.corner && pr.angle == pr.angle) cornerPoints.push_back(p);
+    }
+
+    // each candidate's distance and span of directions
+    const size_t cap = candidates.size();   // a bucket holds at most every candidate
+    bucketCount.assign(kBuckets, 0);
+    if (bucket.size() < kBuckets * cap) bucket.resize(kBuckets * cap);
+    for (int k : candidates) {
+        const size_t ks = static_cast<size_t>(k);
         const glm::vec4& s = Segs[k];
         const float dist = DistanceToSegment(Eye, {s.x, s.y}, {s.z, s.w});
         keys.push_back((static_cast<uint64_t>(std::bit_cast<uint32_t>(dist)) << 32) | static_cast<uint32_t>(k));
         rel[ks] = {s.x - Eye.x, s.y - Eye.y, s.z - s.x, s.w - s.y};
-        float delta = angle[1] - angle[0];
+        const float a0 = pointRun[static_cast<size_t>(endPoint[2 * ks])].angle;
+        const float a1 = pointRun[static_cast<size_t>(endPoint[2 * ks + 1])].angle;
+        float delta = a1 - a0;
         if (delta > kPi) delta -= kTwoPi;
         if (delta < -kPi) delta += kTwoPi;
-        const float start = delta >= 0 ? angle[0] : angle[1];
+        const float start = delta >= 0 ? a0 : a1;
         int lo = 0, hi = kBuckets - 1;
         if (dist >= kEveryRay && std::isfinite(start) && std::isfinite(delta)) {
             lo = BucketUnwrapped(start - kSpanPad);
@@ -226,21 +306,21 @@ void VisibilityJob::Run() {
         }
         segLo[ks] = lo;
         segHi[ks] = hi;
-        for (int j = lo; j <= hi; ++j) ++bucketStart[static_cast<size_t>(((j + kBuckets) & kWrap) + 1)];
     }
 
     // nearest first (distances are not negative, so their bits sort as they do)
-    std::sort(keys.begin(), keys.end());
-    for (int k = 0; k < kBuckets; ++k) bucketStart[k + 1] += bucketStart[k];
-    bucket.resize(static_cast<size_t>(bucketStart[kBuckets]));
-    bucketFill.assign(bucketStart.begin(), bucketStart.end() - 1);
+    const float perBin = kBins / reach;
+    BinSort(keys, scratch, binStart,
+            [&](uint64_t key) { return std::bit_cast<float>(static_cast<uint32_t>(key >> 32)) * perBin; });
     for (uint64_t key : keys) {
         const int k = static_cast<int>(key & 0xffffffffu);
         const Entry entry{std::bit_cast<float>(static_cast<uint32_t>(key >> 32)), k};
         const size_t ks = static_cast<size_t>(k);
         if (segHi[ks] < segLo[ks]) always.push_back(k);
-        for (int j = segLo[ks]; j <= segHi[ks]; ++j)
-            bucket[static_cast<size_t>(bucketFill[(j + kBuckets) & kWrap]++)] = entry;
+        for (int j = segLo[ks]; j <= segHi[ks]; ++j) {
+            const size_t b = static_cast<size_t>((j + kBuckets) & kWrap);
+            bucket[b * cap + static_cast<size_t>(bucketCount[b]++)] = entry;
+        }
     }
 
     // the corner rays in order: each corner just before, at and just after its angle, as often as
@@ -250,13 +330,20 @@ void VisibilityJob::Run() {
         const PointRun& pr = pointRun[static_cast<size_t>(p)];
         keys.push_back((static_cast<uint64_t>(OrderedBits(pr.angle)) << 32) | static_cast<uint32_t>(pr.count));
     }
-    std::sort(keys.begin(), keys.end());
+    BinSort(keys, scratch, binStart,
+            [](uint64_t key) { return (FromOrderedBits(static_cast<uint32_t>(key >> 32)) + kPi) * (kBins / kTwoPi); });
     cornerRays.clear();
     int rays = 0;
     for (uint64_t key : keys) {
         const float theta = FromOrderedBits(static_cast<uint32_t>(key >> 32));
         const int count = static_cast<int>(key & 0xffffffffu);
         rays += 3 * count;
+        if (cornerRays.empty() || !(theta - CornerNudge < cornerRays.back().angle)) {
+            cornerRays.push_back({theta - CornerNudge, count});
+            cornerRays.push_back({theta, count});
+            cornerRays.push_back({theta + CornerNudge, count});
+            continue;
+        }
         for (float a : {theta - CornerNudge, theta, theta + CornerNudge}) {
             // corners closer than two nudges interleave: put this one in its place
             size_t at = cornerRays.size();
@@ -272,9 +359,11 @@ void VisibilityJob::Run() {
     if (uniformFor != Uniform) {
         uniformAngles.clear();
         uniformDirs.clear();
+        uniformBuckets.clear();
         for (int i = 0; i < Uniform; ++i) {
             uniformAngles.push_back(UniformAngle(i, Uniform));
             uniformDirs.push_back(Direction(uniformAngles.back()));
+            uniformBuckets.push_back(Bucket(uniformAngles.back()));
         }
         uniformFor = Uniform;
     }
@@ -293,7 +382,7 @@ void VisibilityJob::Run() {
     // Neighbouring rays mostly end on the same segment: trying the last ray's first gives a short
     // bound at once, so the bucket's scan stops early. The nearest cut wins whatever the order.
     int last = -1;
-    auto cast = [&](float theta, glm::vec2 d) {
+    auto cast = [&](float theta, glm::vec2 d, int b) {
         float t = Range;
         int hit = -1;
         auto test = [&](int k) {
@@ -304,9 +393,9 @@ void VisibilityJob::Run() {
         const int tried = last;
         if (last >= 0) test(last);
         for (int k : always) test(k);
-        const int b = Bucket(theta);
-        for (int i = bucketStart[b], end = bucketStart[b + 1]; i < end; ++i) {
-            const Entry& e = bucket[static_cast<size_t>(i)];
+        const Entry* entries = bucket.data() + static_cast<size_t>(b) * cap;
+        for (int i = 0, end = bucketCount[static_cast<size_t>(b)]; i < end; ++i) {
+            const Entry& e = entries[i];
             if (e.dist > t + kDistSlack) break;
             if (e.seg != tried) test(e.seg);   // the last ray's segment is in already
         }
@@ -326,27 +415,28 @@ void VisibilityJob::Run() {
         hitOut[n] = {Eye.x + d.x * t, Eye.y + d.y * t, t};
         ++n;
     };
-    // a ray at the same angle as the one before has its hit
-    auto same = [&](float theta) {
-        if (n == 0 || theta != angleOut[n - 1]) return false;
-        angleOut[n] = theta;
+    // the same corner again, as another segment's end: the same ray
+    auto again = [&]() {
+        angleOut[n] = angleOut[n - 1];
         hitOut[n] = hitOut[n - 1];
         ++n;
-        return true;
     };
 
     // the evenly spaced angles merged with the corner rays; every direction is made as the plain
     // method makes it, since a ray grazing a wall turns a last-bit difference in direction into a
     // visible one in its hit
+    // (rays at equal angles from different sources are cast each: they get the same hit)
+    cornerDirs.resize(cornerRays.size());
+    for (size_t i = 0; i < cornerRays.size(); ++i) cornerDirs[i] = Direction(cornerRays[i].angle);
     size_t iu = 0;
-    for (const Corner& c : cornerRays) {
+    for (size_t i = 0; i < cornerRays.size(); ++i) {
+        const Corner& c = cornerRays[i];
         for (; iu < nu && uniformAngles[iu] < c.angle; ++iu)
-            if (!same(uniformAngles[iu])) cast(uniformAngles[iu], uniformDirs[iu]);
-        if (!same(c.angle)) cast(c.angle, Direction(c.angle));
-        for (int i = 1; i < c.count; ++i) same(c.angle);
+            cast(uniformAngles[iu], uniformDirs[iu], uniformBuckets[iu]);
+        cast(c.angle, cornerDirs[i], Bucket(c.angle));
+        for (int i = 1; i < c.count; ++i) again();
     }
-    for (; iu < nu; ++iu)
-        if (!same(uniformAngles[iu])) cast(uniformAngles[iu], uniformDirs[iu]);
+    for (; iu < nu; ++iu) cast(uniformAngles[iu], uniformDirs[iu], uniformBuckets[iu]);
     Angles.resize(n);
     Hits.resize(n);
 }
@@ -389,11 +479,16 @@ void VisibilityJob::SmokeBuckets() {
         if (span < 0) span += kTwoPi;
         int b0 = BucketUnwrapped(a0 - kSpanPad), b1 = BucketUnwrapped(a0 + span + kSpanPad);
         if (b1 - b0 + 1 >= kBuckets) b0 = 0, b1 = kBuckets - 1;
-        for (int k = b0; k <= b1; ++k) {
-            const int b = (k + kBuckets) & kWrap;
-            smokeNear[b] = std::min(smokeNear[b], near);
-            smokeFar[b] = std::max(smokeFar[b], far);
-        }
+        // as one or two stretches of the bucket array, which the loop takes several at a time
+        auto bound = [&](int from, int to) {
+            for (int b = from; b < to; ++b) {
+                smokeNear[static_cast<size_t>(b)] = std::min(smokeNear[static_cast<size_t>(b)], near);
+                smokeFar[static_cast<size_t>(b)] = std::max(smokeFar[static_cast<size_t>(b)], far);
+            }
+        };
+        const int begin = (b0 + kBuckets) & kWrap, count = b1 - b0 + 1;
+        bound(begin, std::min(begin + count, kBuckets));
+        bound(0, begin + count - kBuckets);
     };
     // Only the rows and columns a ray can reach; eight cells at a time: a clear or a full
     // stretch costs one load.
@@ -405,8 +500,10 @@ void VisibilityJob::SmokeBuckets() {
     const int zLo = index(Eye.y - span, GridOrigin.y, -1, GridH), zHi = index(Eye.y + span, GridOrigin.y, 2, GridH);
     const int xLo = index(Eye.x - span, GridOrigin.x, -1, GridW), xHi = index(Eye.x + span, GridOrigin.x, 2, GridW);
     constexpr uint64_t full = 0x0101010101010101ull;
+    if (xHi <= xLo) return;
     for (int z = zLo; z < zHi; ++z) {
         const uint8_t* row = Smoke + static_cast<size_t>(z) * static_cast<size_t>(GridW);
+        if (Clear(row + xLo, xHi - xLo)) continue;
         int start = -1;
         auto cell = [&](int x) {
             if (row[x] && start < 0) start = x;

@@ -38,6 +38,9 @@ struct VisibilityJob {
 
     /// The direction of a ray, the same for both methods.
     static glm::vec2 Direction(float angle);
+    /// atan2(y, x), the same for both methods: to within a last bit, and nearly always the float
+    /// nearest the true angle.
+    static float Atan2(float y, float x);
     /// The evenly spaced angle i of n: 2π·i/n − π.
     static float UniformAngle(int i, int n);
     /// Ray parameter at which the ray from `eye` along `dir` meets segment a–b, when it lies
@@ -79,17 +82,22 @@ private:
     };
     std::vector<PointRun> pointRun;
     int stamp = 0;
-    std::vector<int> cornerPoints;
-    std::vector<uint64_t> keys;      ///< sort keys: corners by angle, then candidates by distance
+    std::vector<int> runPoints;      ///< the candidates' end points, each once
+    std::vector<int> cornerPoints;   ///< those near enough for their three rays
+    std::vector<int> candidates;
+    std::vector<uint64_t> keys;   ///< sort keys: corners by angle, then candidates by distance
+    std::vector<uint64_t> scratch;
+    std::vector<int> binStart;
     std::vector<int> segLo, segHi;   ///< per candidate, its first and last bucket (unwrapped)
     std::vector<int> always;         ///< segments so near the eye that every ray tests them
     std::vector<glm::vec4> rel;      ///< per segment: its start from the eye, its extent
-    std::vector<int> bucketStart;    ///< B + 1 offsets into bucket
-    std::vector<Entry> bucket;       ///< per bucket, its segments nearest first
-    std::vector<int> bucketFill;
+    std::vector<Entry> bucket;       ///< per bucket, its segments nearest first (as many places as candidates)
+    std::vector<int> bucketCount;
     std::vector<Corner> cornerRays;   ///< the corner rays' angles, ascending
+    std::vector<glm::vec2> cornerDirs;
     std::vector<float> uniformAngles;
     std::vector<glm::vec2> uniformDirs;
+    std::vector<int> uniformBuckets;
     std::vector<float> smokeNear, smokeFar;   ///< per bucket, m
     bool anySmokeBucket = false;
     int uniformFor = -1;
