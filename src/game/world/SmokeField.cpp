@@ -7,41 +7,6 @@
 #include "game/world/MapRuntime.h"
 #include "game/world/VisionSystem.h"
 
-namespace {
-// One axis of the march: the ray crosses this axis's cell boundaries at first + k × delta
-// (k = 0, 1, ...). Each crossing is computed from k, not summed step by step, so a march that
-// starts further along (Run's `skip`) meets exactly the crossings a march from the start meets.
-struct Axis {
-    float first, delta;
-    float perDelta;   ///< about 1 / delta, to guess a crossing's number
-    int step;
-
-    /// `lower` and `upper`: from the start to its cell's lower and upper boundary on this axis.
-    Axis(float lower, float upper, float cell, float perCell, float d) {
-        if (std::fabs(d) <= 1e-6f) {
-            first = delta = 1e9f;
-            perDelta = 0;
-            step = 0;
-            return;
-        }
-        step = d >= 0 ? 1 : -1;
-        first = (d >= 0 ? upper : lower) / d;
-        delta = cell / std::fabs(d);
-        perDelta = std::fabs(d) * perCell;
-    }
-    float At(int k) const { return first + static_cast<float>(k) * delta; }
-    /// How many crossings lie strictly nearer than `t`. The guess only saves steps: the count
-    /// is settled by At, which grows with k.
-    int Before(float t) const {
-        if (!(At(0) < t)) return 0;
-        int k = std::max(1, static_cast<int>((t - first) * perDelta));
-        while (k > 1 && !(At(k - 1) < t)) --k;
-        while (At(k) < t) ++k;
-        return k;
-    }
-};
-}   // namespace
-
 float SmokeMarch::Run(const uint8_t* grid, int w, int h, glm::vec2 origin, float cell, glm::vec2 from, glm::vec2 dir,
                       float max, float reach, float skip) {
     return SmokeMarch(grid, w, h, origin, cell, from).March(dir, max, reach, skip);
@@ -54,40 +19,6 @@ SmokeMarch::SmokeMarch(const uint8_t* g, int gw, int gh, glm::vec2 origin, float
     lower = {origin.x + static_cast<float>(cx) * cell - from.x, origin.y + static_cast<float>(cz) * cell - from.y};
     upper = {origin.x + static_cast<float>(cx + 1) * cell - from.x,
              origin.y + static_cast<float>(cz + 1) * cell - from.y};
-}
-
-float SmokeMarch::March(glm::vec2 dir, float max, float reach, float skip) const {
-    const Axis ax(lower.x, upper.x, cell, perCell, dir.x), az(lower.y, upper.y, cell, perCell, dir.y);
-    int x = cx, z = cz;
-    int kx = 0, kz = 0;   // boundaries crossed on each axis
-    float g = 0;          // where the current cell was entered
-    if (skip > 0 && skip < max) {
-        // The walk crosses an x boundary before a z boundary exactly when it is nearer, so the
-        // crossings nearer than `skip` are the walk's first ones, in some order, and the cell it
-        // is in then follows from their counts.
-        kx = ax.Before(skip);
-        kz = az.Before(skip);
-        x += ax.step * kx;
-        z += az.step * kz;
-        if (kx > 0) g = ax.At(kx - 1);
-        if (kz > 0) g = std::max(g, az.At(kz - 1));
-    }
-    float nextX = ax.At(kx), nextZ = az.At(kz);
-    while (g < max) {
-        if (x >= 0 && z >= 0 && x < w && z < h && grid[x + z * w] != 0 && std::min(nextX, nextZ) > reach)
-            return std::min(std::max(g, reach), max);
-        if (nextX < nextZ) {
-            if (!(nextX < max)) return max;
-            g = nextX;
-            x += ax.step;
-            nextX = ax.At(++kx);
-        } else {
-            g = nextZ;
-            z += az.step;
-            nextZ = az.At(++kz);
-        }
-    }
-    return max;
 }
 
 SmokeField::SmokeField(const MapData* m, const VisionSystem* v) : map(m), vision(v) {

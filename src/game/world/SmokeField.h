@@ -4,6 +4,8 @@
 // frame only how many of them are smoke changes as the cloud grows, holds and thins out. The
 // cells are kept as a byte grid (same layout as the room grid) that sight lines and the vision
 // fan march through cell by cell.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -29,12 +31,82 @@ struct SmokeMarch {
     float March(glm::vec2 dir, float max, float reach, float skip = 0) const;
 
 private:
+    struct Axis;
+
     const uint8_t* grid;
     int w, h;
     float cell, perCell;      ///< m; 1 / cell
     int cx, cz;               ///< start cell
     glm::vec2 lower, upper;   ///< from the start to the start cell's lower and upper boundaries
 };
+
+// One axis of the march: the ray crosses this axis's cell boundaries at first + k × delta
+// (k = 0, 1, ...). Each crossing is computed from k, not summed step by step, so a march that
+// starts further along (Run's `skip`) meets exactly the crossings a march from the start meets.
+struct SmokeMarch::Axis {
+    float first, delta;
+    float perDelta;   ///< about 1 / delta, to guess a crossing's number
+    int step;
+
+    /// `lower` and `upper`: from the start to its cell's lower and upper boundary on this axis.
+    Axis(float lower, float upper, float cell, float perCell, float d) {
+        if (std::fabs(d) <= 1e-6f) {
+            first = delta = 1e9f;
+            perDelta = 0;
+            step = 0;
+            return;
+        }
+        step = d >= 0 ? 1 : -1;
+        first = (d >= 0 ? upper : lower) / d;
+        delta = cell / std::fabs(d);
+        perDelta = std::fabs(d) * perCell;
+    }
+    float At(int k) const { return first + static_cast<float>(k) * delta; }
+    /// How many crossings lie strictly nearer than `t`. The guess only saves steps: the count
+    /// is settled by At, which grows with k.
+    int Before(float t) const {
+        if (!(At(0) < t)) return 0;
+        int k = std::max(1, static_cast<int>((t - first) * perDelta));
+        while (k > 1 && !(At(k - 1) < t)) --k;
+        while (At(k) < t) ++k;
+        return k;
+    }
+};
+
+// in the header, so that a caller marching many rays has the walk in place
+inline float SmokeMarch::March(glm::vec2 dir, float max, float reach, float skip) const {
+    const Axis ax(lower.x, upper.x, cell, perCell, dir.x), az(lower.y, upper.y, cell, perCell, dir.y);
+    int x = cx, z = cz;
+    int kx = 0, kz = 0;   // boundaries crossed on each axis
+    float g = 0;          // where the current cell was entered
+    if (skip > 0 && skip < max) {
+        // The walk crosses an x boundary before a z boundary exactly when it is nearer, so the
+        // crossings nearer than `skip` are the walk's first ones, in some order, and the cell it
+        // is in then follows from their counts.
+        kx = ax.Before(skip);
+        kz = az.Before(skip);
+        x += ax.step * kx;
+        z += az.step * kz;
+        if (kx > 0) g = ax.At(kx - 1);
+        if (kz > 0) g = std::max(g, az.At(kz - 1));
+    }
+    float nextX = ax.At(kx), nextZ = az.At(kz);
+    while (g < max) {
+        if (x >= 0 && z >= 0 && x < w && z < h && grid[x + z * w] != 0 && std::min(nextX, nextZ) > reach)
+            return std::min(std::max(g, reach), max);
+        if (nextX < nextZ) {
+            if (!(nextX < max)) return max;
+            g = nextX;
+            x += ax.step;
+            nextX = ax.At(++kx);
+        } else {
+            g = nextZ;
+            z += az.step;
+            nextZ = az.At(++kz);
+        }
+    }
+    return max;
+}
 
 class SmokeField {
 public:

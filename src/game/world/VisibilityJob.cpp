@@ -428,15 +428,25 @@ void VisibilityJob::Run() {
     // (rays at equal angles from different sources are cast each: they get the same hit)
     cornerDirs.resize(cornerRays.size());
     for (size_t i = 0; i < cornerRays.size(); ++i) cornerDirs[i] = Direction(cornerRays[i].angle);
-    size_t iu = 0;
-    for (size_t i = 0; i < cornerRays.size(); ++i) {
-        const Corner& c = cornerRays[i];
-        for (; iu < nu && uniformAngles[iu] < c.angle; ++iu)
-            cast(uniformAngles[iu], uniformDirs[iu], uniformBuckets[iu]);
-        cast(c.angle, cornerDirs[i], Bucket(c.angle));
-        for (int i = 1; i < c.count; ++i) again();
+    const size_t nc = cornerRays.size();
+    for (size_t iu = 0, ic = 0; iu < nu || ic < nc;) {
+        const bool corner = ic < nc && !(iu < nu && uniformAngles[iu] < cornerRays[ic].angle);
+        float theta;
+        glm::vec2 d;
+        int b, copies = 0;
+        if (corner) {
+            theta = cornerRays[ic].angle;
+            d = cornerDirs[ic];
+            b = Bucket(theta);
+            copies = cornerRays[ic++].count - 1;
+        } else {
+            theta = uniformAngles[iu];
+            d = uniformDirs[iu];
+            b = uniformBuckets[iu++];
+        }
+        cast(theta, d, b);   // one call: the compiler puts the cast in place
+        for (; copies > 0; --copies) again();
     }
-    for (; iu < nu; ++iu) cast(uniformAngles[iu], uniformDirs[iu], uniformBuckets[iu]);
     Angles.resize(n);
     Hits.resize(n);
 }
