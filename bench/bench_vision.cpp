@@ -141,7 +141,7 @@ void Speedup(benchmark::State& state) {
     };
     const size_t eyes = s->eyes.size();
     std::vector<double> bestPlain(eyes, INFINITY), bestFast(eyes, INFINITY);
-    constexpr int kTurns = 4;
+    constexpr int kTurns = 8;
     for (auto _ : state) {
         for (int turn = 0; turn < kTurns; ++turn)
             for (size_t e = 0; e < eyes; ++e) {
