@@ -251,8 +251,14 @@ TEST(VisibilityJob, FastAndPlainAgreeOnEveryAngleAndHitInEveryContentHouse) {
         std::uniform_real_distribution<float> ex(m.worldRect.x, m.worldRect.XMax()),
             ez(m.worldRect.z, m.worldRect.ZMax());
         VisibilityJob fast, plain;
+        std::vector<glm::vec4> segs;
         for (int i = 0; i < 500; ++i, ++eyes) {
-            std::vector<glm::vec4> segs = Occluders(ch.house, rng);
+            // the doors swing anew every other eye, in the same array: the fast method keeps
+            // what it worked out of the segments only while they stay the same
+            if (i % 2 == 0) {
+                const std::vector<glm::vec4> swung = Occluders(ch.house, rng);
+                segs.assign(swung.begin(), swung.end());
+            }
             glm::vec2 eye{ex(rng), ez(rng)};
             if (i % 10 == 0 && !segs.empty()) {   // right on a wall, and at its end point
                 const glm::vec4& s = segs[static_cast<size_t>(i) % segs.size()];
