@@ -675,11 +675,31 @@ const MapData& AutoPlay::Floor(glm::vec3 goal) {
                 if (floor.InGrid(x, z) && FlatDistance(floor.CellCenter(x, z), p) < Reach)
                     floor.walkGrid[floor.Index(x, z)] = 1;
     };
+    if (wedgedIn != &map) wedged.clear(), wedgedIn = &map;
+    for (int i : wedged) floor.walkGrid[static_cast<size_t>(i)] = 1;
     for (const HostageBrain* h : Game::Hostages)
         if (h && h->Alive()) block(h->Position());
     for (const EnemyBrain* e : Game::Enemies)
         if (e && e->Surrendered()) block(e->Position());   // a cuffed one is stepped past
     return floor;
+}
+
+void AutoPlay::Wedged(glm::vec3 at, glm::vec3 target) {
+    // Only a cell beside the house's own blocked cells, with nobody near who could be what it
+    // pushes against, and not the cell it stands on or walks up to.
+    const MapRuntime& map = *Game::Map;
+    GridCell c = map.CellOf(at);
+    if (!map.Walkable(c.x, c.z) || wedged.size() >= 64) return;
+    if (FlatDistance(map.CellCenter(c.x, c.z), target) < 0.6f || c == map.CellOf(Game::Player->Position())) return;
+    bool beside = false;
+    for (int dz = -1; dz <= 1; ++dz)
+        for (int dx = -1; dx <= 1; ++dx) beside = beside || !map.Walkable(c.x + dx, c.z + dz);
+    if (!beside) return;
+    for (const EnemyBrain* e : Game::Enemies)
+        if (e && FlatDistance(e->Position(), at) < 1.2f) return;
+    for (const HostageBrain* h : Game::Hostages)
+        if (h && FlatDistance(h->Position(), at) < 1.2f) return;
+    wedged.push_back(static_cast<int>(map.Index(c.x, c.z)));
 }
 
 void AutoPlay::Walk(PlayerController& op, InputHub& in, glm::vec3 target, float dt) {
@@ -741,6 +761,7 @@ void AutoPlay::Walk(PlayerController& op, InputHub& in, glm::vec3 target, float 
             jitterDir = FlatUnit(side * stuckSide - ahead * back);
             jitterT = rng.Range(0.6f, 1.4f);
             repathIn = 0;
+            if (!op.NearDoor) Wedged(me + ahead * 0.35f, target);
             if (op.NearDoor && op.NearDoor->IsClosed()) in.UsePressed = true;
         }
         stuckT = 0;

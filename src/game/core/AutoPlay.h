@@ -66,6 +66,8 @@ private:
     /// way (hostages, the surrendered) marked as blocked, so that paths go round them; not the one
     /// standing at `goal`.
     const MapData& Floor(glm::vec3 goal);
+    /// Remembers the cell at `at` as one it cannot get through, when the house is what holds it.
+    void Wedged(glm::vec3 at, glm::vec3 target);
     void AimAt(InputHub& in, glm::vec3 from, glm::vec3 to);
     DoorController* DoorAhead(PlayerController& op) const;
     bool HostageNearLine(glm::vec3 from, glm::vec3 to) const;
@@ -91,6 +93,10 @@ private:
     float jitterT = 0;
     glm::vec3 jitterDir{0};
     float stuckSide = 1;
+    /// Cells it has been wedged against: left out of Floor() from then on, since a gap the
+    /// grid calls open can still be too narrow for the operator's body.
+    std::vector<int> wedged;
+    const void* wedgedIn = nullptr;   ///< the house the cells are of
     // looking around
     float sweepYaw = 0;
     // the door being handled
