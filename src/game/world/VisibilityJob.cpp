@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <numbers>
 #include <optional>
 
@@ -22,6 +23,10 @@ constexpr float kEveryRay = 0.1f;
 constexpr float kSpanPad = 2e-3f;
 /// m: a segment this much farther than the current hit cannot shorten it.
 constexpr float kDistSlack = 1e-3f;
+/// atan(r) = r + r³·P(r²) for |r| ≤ tan(π/8): P's coefficients, highest power first.
+constexpr double kAtanFit[] = {-0.040432248258871611792, 0.071353251223306782526, -0.090289835003504620528,
+                               0.1110749513571447307,    -0.14285612511387016445, 0.19999998917288581521,
+                               -0.33333333331440731111};
 
 float Length(glm::vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
@@ -71,7 +76,7 @@ glm::vec2 VisibilityJob::Direction(float angle) { return {std::cos(angle), std::
 float VisibilityJob::Atan2(float y, float x) {
     if (!(std::isfinite(x) && std::isfinite(y)) || (x == 0 && y == 0)) return std::atan2(y, x);
     // in double, so the float it rounds to is nearly always the nearest one: atan of the smaller
-    // over the larger magnitude, below tan(π/8) after a turn by π/4, by a fitted polynomial
+    // over the larger magnitude, below tan(π/8) after a turn by π/4, by the fitted polynomial
     // (error below 2e-12 rad), then put in its octant
     const double ax = std::fabs(static_cast<double>(x)), ay = std::fabs(static_cast<double>(y));
     const bool steep = ay > ax;
@@ -82,14 +87,8 @@ float VisibilityJob::Atan2(float y, float x) {
         a = std::numbers::pi / 4;
     }
     const double w = r * r;
-    const double p = (((((-0.040432248258871611792 * w + 0.071353251223306782526) * w - 0.090289835003504620528) * w +
-                        0.1110749513571447307) *
-                           w -
-                       0.14285612511387016445) *
-                          w +
-                      0.19999998917288581521) *
-                         w -
-                     0.33333333331440731111;
+    double p = kAtanFit[0];
+    for (size_t i = 1; i < std::size(kAtanFit); ++i) p = p * w + kAtanFit[i];
     a += r + r * w * p;
     if (steep) a = std::numbers::pi / 2 - a;
     if (x < 0) a = std::numbers::pi - a;

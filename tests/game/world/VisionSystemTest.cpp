@@ -293,6 +293,21 @@ TEST(VisibilityJob, FastAndPlainAgreeOnEveryAngleAndHitInEveryContentHouse) {
     EXPECT_GE(eyes, 2000);
 }
 
+TEST(VisibilityJob, CornerAnglesFollowAtan2InEveryOctant) {
+    // both methods take their corner angles from it: a wrong octant would pass their agreement
+    for (int i = 0; i < 3600; ++i) {
+        const float a = glm::radians(i * 0.1f), r = i % 3 == 0 ? 0.02f : i % 3 == 1 ? 3 : 30;
+        const float x = r * std::cos(a), y = r * std::sin(a);
+        EXPECT_NEAR(VisibilityJob::Atan2(y, x), std::atan2(y, x), 5e-7f) << x << "," << y;
+    }
+    for (float x : {0.0f, -0.0f, 1.0f, -1.0f, 1e-30f})
+        for (float y : {0.0f, -0.0f, 1.0f, -1.0f, 1e-30f}) {
+            const float got = VisibilityJob::Atan2(y, x), want = std::atan2(y, x);
+            EXPECT_NEAR(got, want, 5e-7f) << x << "," << y;
+            EXPECT_EQ(std::signbit(got), std::signbit(want)) << x << "," << y;
+        }
+}
+
 TEST(VisibilityJob, RaysStopAtTheNearestSegmentAndEndPointsGetThreeRays) {
     // a square room of 4 m around the eye, one wall with a gap
     std::vector<glm::vec4> segs = {{-2, -2, 2, -2}, {2, -2, 2, 2}, {2, 2, 0.5f, 2}, {-0.5f, 2, -2, 2}, {-2, 2, -2, -2}};
