@@ -225,7 +225,8 @@ void VisibilityJob::Segments() {
         const float x = e % 2 ? sg.z : sg.x, z = e % 2 ? sg.w : sg.y;
         keys.push_back((static_cast<uint64_t>(std::bit_cast<uint32_t>(x)) << 32) | std::bit_cast<uint32_t>(z));
     }
-    std::vector<uint64_t> sorted = keys;
+    std::vector<uint64_t>& sorted = scratch;   // kept, so a door on the swing costs no allocation
+    sorted.assign(keys.begin(), keys.end());
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
     points.resize(sorted.size());

@@ -6,8 +6,11 @@
 //
 // Run answers like RunPlain, which tests every ray against every nearby segment, but puts the
 // segments into angular buckets around the eye, nearest first, so that a ray tests only the few
-// segments in its direction that lie nearer than the hit it already has. Both give the same
-// angles in the same order and the same hits. After the first runs neither allocates.
+// segments in its direction that lie nearer than the hit it already has; it works out each
+// distinct end point once, keeps what does not depend on the eye while the segments stay the
+// same, and marches smoke only along rays whose direction holds smoke nearer than their hit.
+// Both give the same angles in the same order and the same hits. After the first runs Run does
+// not allocate.
 #include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
