@@ -210,6 +210,16 @@ void VisibilityJob::Segments() {
     if (segsSeen.size() == count && (count == 0 || std::memcmp(segsSeen.data(), Segs, count * sizeof(glm::vec4)) == 0))
         return;
     segsSeen.assign(Segs, Segs + count);
+    // room for as much as any eye can need of this many segments, however they move: no later
+    // run allocates
+    for (std::vector<int>* v : {&runPoints, &cornerPoints, &candidates, &always}) v->reserve(2 * count);
+    keys.reserve(2 * count);
+    scratch.reserve(2 * count);
+    points.reserve(2 * count);
+    pointRun.reserve(2 * count);
+    bucket.reserve(kBuckets * count);
+    cornerRays.reserve(6 * count);
+    cornerDirs.reserve(6 * count);
     segMid.resize(count);
     segHalf.resize(count);
     for (size_t k = 0; k < count; ++k) {
@@ -373,6 +383,8 @@ void VisibilityJob::Run() {
 
     const size_t nu = static_cast<size_t>(std::max(Uniform, 0));
     // written in place, then cut to the count: no growth checks per ray
+    Angles.reserve(nu + 6 * segsSeen.size());   // once for these segments: what any eye can need
+    Hits.reserve(Angles.capacity());
     Angles.resize(nu + static_cast<size_t>(rays));
     Hits.resize(Angles.size());
     float* angleOut = Angles.data();
