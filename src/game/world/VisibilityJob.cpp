@@ -291,9 +291,8 @@ void VisibilityJob::Run() {
     }
 
     // each candidate's distance and span of directions
-    const size_t cap = candidates.size();   // a bucket holds at most every candidate
-    bucketCount.assign(kBuckets, 0);
-    if (bucket.size() < kBuckets * cap) bucket.resize(kBuckets * cap);
+    // (how many each bucket holds: +1 where a span starts, −1 past where it ends, summed up below)
+    bucketStart.assign(kBuckets + 1, 0);
     for (int k : candidates) {
         const size_t ks = static_cast<size_t>(k);
         const glm::vec4& s = Segs[k];
@@ -316,7 +315,26 @@ void VisibilityJob::Run() {
         }
         segLo[ks] = lo;
         segHi[ks] = hi;
+        if (hi < lo) continue;
+        const int from = (lo + kBuckets) & kWrap, to = from + (hi - lo) + 1;   // to ≤ 2 × kBuckets
+        ++bucketStart[static_cast<size_t>(from)];
+        if (to <= kBuckets) {
+            --bucketStart[static_cast<size_t>(to)];
+        } else {   // round past π
+            --bucketStart[kBuckets];
+            ++bucketStart[0];
+            --bucketStart[static_cast<size_t>(to - kBuckets)];
+        }
     }
+    // counts, then where each bucket starts in one array
+    for (int b = 1; b < kBuckets; ++b) bucketStart[static_cast<size_t>(b)] += bucketStart[static_cast<size_t>(b - 1)];
+    for (int b = 0, at = 0; b <= kBuckets; ++b) {
+        const int held = b < kBuckets ? bucketStart[static_cast<size_t>(b)] : 0;
+        bucketStart[static_cast<size_t>(b)] = at;
+        at += held;
+    }
+    bucket.resize(static_cast<size_t>(bucketStart[kBuckets]));
+    bucketFill.assign(bucketStart.begin(), bucketStart.end() - 1);
 
     // nearest first (distances are not negative, so their bits sort as they do)
     const float perBin = kBins / reach;
@@ -329,7 +347,7 @@ void VisibilityJob::Run() {
         if (segHi[ks] < segLo[ks]) always.push_back(k);
         for (int j = segLo[ks]; j <= segHi[ks]; ++j) {
             const size_t b = static_cast<size_t>((j + kBuckets) & kWrap);
-            bucket[b * cap + static_cast<size_t>(bucketCount[b]++)] = entry;
+            bucket[static_cast<size_t>(bucketFill[b]++)] = entry;
         }
     }
 
@@ -405,9 +423,8 @@ void VisibilityJob::Run() {
         const int tried = last;
         if (last >= 0) test(last);
         for (int k : always) test(k);
-        const Entry* entries = bucket.data() + static_cast<size_t>(b) * cap;
-        for (int i = 0, end = bucketCount[static_cast<size_t>(b)]; i < end; ++i) {
-            const Entry& e = entries[i];
+        for (int i = bucketStart[static_cast<size_t>(b)], end = bucketStart[static_cast<size_t>(b) + 1]; i < end; ++i) {
+            const Entry& e = bucket[static_cast<size_t>(i)];
             if (e.dist > t + kDistSlack) break;
             if (e.seg != tried) test(e.seg);   // the last ray's segment is in already
         }

@@ -94,8 +94,9 @@ private:
     std::vector<int> segLo, segHi;   ///< per candidate, its first and last bucket (unwrapped)
     std::vector<int> always;         ///< segments so near the eye that every ray tests them
     std::vector<glm::vec4> rel;      ///< per segment: its start from the eye, its extent
-    std::vector<Entry> bucket;       ///< per bucket, its segments nearest first (as many places as candidates)
-    std::vector<int> bucketCount;
+    std::vector<int> bucketStart;    ///< kBuckets + 1 places in bucket
+    std::vector<Entry> bucket;       ///< per bucket, its segments nearest first
+    std::vector<int> bucketFill;
     std::vector<Corner> cornerRays;   ///< the corner rays' angles, ascending
     std::vector<glm::vec2> cornerDirs;
     std::vector<float> uniformAngles;
