@@ -6,6 +6,7 @@
 #include "engine/scene/Time.h"
 #include "game/core/Game.h"
 #include "game/core/GameFlow.h"
+#include "game/core/Layers.h"
 #include "game/core/Trace.h"
 #include "game/presentation/AudioDirector.h"
 #include "game/presentation/FxSystem.h"
@@ -41,6 +42,7 @@ void HostageBrain::Update() {
 void HostageBrain::Secure() {
     if (secured || !Alive()) return;
     secured = true;
+    GetNode().SetLayer(Layers::SecuredHostage);   // stepped past from now on, still hit by shots
     body.handsUp = false;
     body.aimYaw = yaw;
     MotorLink::Write(motor, body);

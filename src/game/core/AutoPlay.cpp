@@ -416,6 +416,12 @@ DoorController* AutoPlay::DoorAhead(PlayerController& op) const {
     return nullptr;
 }
 
+float AutoPlay::Standoff(const PlayerController& op, float usual) const {
+    // Short of the doorway, unless another door's leaf is nearer to the operator than this
+    // door: then right up to it, where this one is the door the hands find.
+    return op.NearDoor && op.NearDoor != door ? 0.3f : usual;
+}
+
 bool AutoPlay::HandleDoor(PlayerController& op, InputHub& in, float dt) {
     if (!door) return false;
     stepT += dt;
@@ -436,7 +442,7 @@ bool AutoPlay::HandleDoor(PlayerController& op, InputHub& in, float dt) {
     };
     if (stepT > 8 && step != DoorStep::None) {
         // a door that will not give: leave it and go another way
-        doorsTried.push_back(door);
+        GiveUpOn(door);
         door = nullptr;
         next(DoorStep::None);
         return false;
@@ -455,7 +461,7 @@ bool AutoPlay::HandleDoor(PlayerController& op, InputHub& in, float dt) {
             afterLook();
             break;
         }
-        in.Move = StickFor(FlatUnit(door->Doorway() - through * 0.9f - me)) * 0.7f;
+        in.Move = StickFor(FlatUnit(door->Doorway() - through * Standoff(op, 0.9f) - me)) * 0.7f;
         AimAt(in, me, door->Doorway());
         break;
     case DoorStep::Peek:
@@ -518,12 +524,13 @@ bool AutoPlay::HandleDoor(PlayerController& op, InputHub& in, float dt) {
             break;
         }
         if (op.NearDoor == door && std::fmod(stepT, 0.5f) < dt) in.UsePressed = true;
-        if (op.NearDoor != door) in.Move = StickFor(FlatUnit(door->Doorway() - through * 0.8f - me)) * 0.6f;
+        if (op.NearDoor != door)
+            in.Move = StickFor(FlatUnit(door->Doorway() - through * Standoff(op, 0.8f) - me)) * 0.6f;
         if (stepT > 2) next(DoorStep::Kick);
         break;
     case DoorStep::Kick:
         if (!door->IsClosed() || stepT > 2.5f) {
-            doorsTried.push_back(door);
+            GiveUpOn(door);
             door = nullptr;
             next(DoorStep::None);
             break;
@@ -842,7 +849,10 @@ void AutoPlay::Think(PlayerController& op, InputHub& in, float dt) {
     }
     Walk(op, in, goal, dt);
     if (DoorController* d = DoorAhead(op)) {
-        if (std::find(doorsTried.begin(), doorsTried.end(), d) != doorsTried.end()) return;
+        // a door that would not give is left alone a while, then tried again: what held it (a
+        // nearer door's leaf, someone in the way) may have gone
+        std::erase_if(doorsTried, [&](const TriedDoor& t) { return t.until <= now; });
+        if (std::any_of(doorsTried.begin(), doorsTried.end(), [&](const TriedDoor& t) { return t.door == d; })) return;
         door = d;
         Trace::Event("bot").Add("door",
                                 static_cast<int>(std::find(Game::Map->doors.begin(), Game::Map->doors.end(), d) -

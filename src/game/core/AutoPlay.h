@@ -53,13 +53,20 @@ public:
     std::vector<glm::vec3> visited;   ///< points of rooms already walked to
     std::vector<const EnemyBrain*> shoutedAt;
     std::vector<const DoorController*> flashedDoors;
-    std::vector<const DoorController*> doorsTried;
+    struct TriedDoor {
+        const DoorController* door;
+        float until;   ///< game time before which it is not tried again
+    };
+    std::vector<TriedDoor> doorsTried;
+    void GiveUpOn(const DoorController* d) { doorsTried.push_back({d, now + 15}); }
 
 private:
     void Think(PlayerController& op, InputHub& in, float dt);
     void Look(PlayerController& op);
     bool Fight(PlayerController& op, InputHub& in, float dt);
     bool HandleDoor(PlayerController& op, InputHub& in, float dt);
+    /// How far short of the doorway of `door` to stand while getting it open (`usual` m).
+    float Standoff(const PlayerController& op, float usual) const;
     glm::vec3 PickGoal(PlayerController& op, bool& have);
     void Walk(PlayerController& op, InputHub& in, glm::vec3 goal, float dt);
     /// The floor as it walks: the house's grid with the people who stay put and stand in the

@@ -33,8 +33,8 @@ void GameBootstrap::Awake() {
 
     AudioDirector::SetMasterVolume(Settings::Sound() ? 1.0f : 0.0f);
 
-    // Loose debris and swinging doors never push characters.
-    for (int a : {Layers::Debris, Layers::DoorMoving})
+    // Loose debris, swinging doors and secured hostages never push characters.
+    for (int a : {Layers::Debris, Layers::DoorMoving, Layers::SecuredHostage})
         for (int b : {Layers::Operator, Layers::Actors}) Physics::IgnoreLayerCollision(a, b);
 
     GameAssets* assets = GameAssets::Load();

@@ -233,6 +233,8 @@ void LobbyUi::RefreshOps() {
         c.label->color = sel ? OnAccent : open ? Ui::Ink : Ui::Faint;
         c.lockIcon->GetNode().SetActive(!open);
         c.lockIcon->color = sel ? OnAccent : Ui::Faint;
+        // a locked chip has room beside its lock for the number alone
+        c.label->SetText(open ? Loc::T("OP ", "OP ") + Two(c.index + 1) : Two(c.index + 1));
         glm::vec2 size = c.back->Rect()->SizeDelta();
         Ui::Place(c.label->Rect(), {0.5f, 0.5f}, {0.5f, 0.5f}, {open ? 0.0f : 13.0f, 0},
                   {size.x - (open ? 0.0f : 26.0f), size.y});

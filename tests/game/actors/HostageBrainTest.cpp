@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include "HostileHouse.h"
+#include "engine/physics/CharacterController.h"
 #include "game/actors/Ballistics.h"
 #include "game/actors/CharacterMotor.h"
 
@@ -78,4 +79,21 @@ TEST_F(Hostage, ExecutingASecuredHostageDoesNothingButShootingOneStillKillsIt) {
     h->TakeHit(hit);
     EXPECT_FALSE(h->Alive());
     EXPECT_EQ(flow().HostagesLost(), 1);
+}
+
+TEST_F(Hostage, ASecuredHostageIsSteppedPastButStillStruckByTheOperatorsShots) {
+    // the operator walks west along z = 9 straight into the kneeling hostage at (1, 9)
+    auto walkWest = [&] {
+        PlaceOperator({2.2f, 0, 9});
+        Step();
+        for (int i = 0; i < 30; ++i) Game::Player->controller->Move({-0.05f, 0, 0});
+        return Game::Player->Position().x;
+    };
+    EXPECT_GT(walkWest(), 1.5f) << "an unsecured hostage is in the way";
+    h->Secure();
+    EXPECT_LT(walkWest(), 0.9f) << "a secured one is not: kneeling in a hallway he would close it";
+    RaycastHit hit;
+    glm::vec3 eye{3, 0.8f, 9};
+    Ballistics::Fire(scene, eye, eye, {-1, 0, 0}, 25, true, hit);
+    EXPECT_FLOAT_EQ(h->health, 35) << "the operator's shot still strikes him";
 }
