@@ -1,7 +1,6 @@
 #include "game/world/VisibilityJob.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -11,6 +10,16 @@
 #include "game/world/SmokeField.h"
 
 namespace {
+/// The bits of a float as an integer and back (std::bit_cast, which the phone build's library
+/// lacks).
+template <class To, class From>
+To BitCast(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof(To));
+    return to;
+}
+
 constexpr int kBuckets = 256;   // a power of two: bucket k wraps as k & (kBuckets − 1)
 constexpr int kWrap = kBuckets - 1;
 constexpr float kTwoPi = 2 * std::numbers::pi_v<float>;
@@ -154,11 +163,11 @@ void VisibilityJob::RunPlain() {
 namespace {
 /// A float's bits, turned so that the integers sort as the numbers do (not a number aside).
 uint32_t OrderedBits(float f) {
-    const uint32_t u = std::bit_cast<uint32_t>(f);
+    const uint32_t u = BitCast<uint32_t>(f);
     return u & 0x80000000u ? ~u : u | 0x80000000u;
 }
 
-float FromOrderedBits(uint32_t u) { return std::bit_cast<float>(u & 0x80000000u ? u & 0x7fffffffu : ~u); }
+float FromOrderedBits(uint32_t u) { return BitCast<float>(u & 0x80000000u ? u & 0x7fffffffu : ~u); }
 
 /// No byte of the n is set.
 bool Clear(const uint8_t* bytes, int n) {
@@ -233,7 +242,7 @@ void VisibilityJob::Segments() {
     for (size_t e = 0; e < 2 * count; ++e) {
         const glm::vec4& sg = Segs[e / 2];
         const float x = e % 2 ? sg.z : sg.x, z = e % 2 ? sg.w : sg.y;
-        keys.push_back((static_cast<uint64_t>(std::bit_cast<uint32_t>(x)) << 32) | std::bit_cast<uint32_t>(z));
+        keys.push_back((static_cast<uint64_t>(BitCast<uint32_t>(x)) << 32) | BitCast<uint32_t>(z));
     }
     std::vector<uint64_t>& sorted = scratch;   // kept, so a door on the swing costs no allocation
     sorted.assign(keys.begin(), keys.end());
@@ -241,8 +250,8 @@ void VisibilityJob::Segments() {
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
     points.resize(sorted.size());
     for (size_t i = 0; i < sorted.size(); ++i)
-        points[i] = {std::bit_cast<float>(static_cast<uint32_t>(sorted[i] >> 32)),
-                     std::bit_cast<float>(static_cast<uint32_t>(sorted[i]))};
+        points[i] = {BitCast<float>(static_cast<uint32_t>(sorted[i] >> 32)),
+                     BitCast<float>(static_cast<uint32_t>(sorted[i]))};
     endPoint.resize(2 * count);
     for (size_t e = 0; e < 2 * count; ++e)
         endPoint[e] = static_cast<int>(std::lower_bound(sorted.begin(), sorted.end(), keys[e]) - sorted.begin());
@@ -297,7 +306,7 @@ void VisibilityJob::Run() {
         const size_t ks = static_cast<size_t>(k);
         const glm::vec4& s = Segs[k];
         const float dist = DistanceToSegment(Eye, {s.x, s.y}, {s.z, s.w});
-        keys.push_back((static_cast<uint64_t>(std::bit_cast<uint32_t>(dist)) << 32) | static_cast<uint32_t>(k));
+        keys.push_back((static_cast<uint64_t>(BitCast<uint32_t>(dist)) << 32) | static_cast<uint32_t>(k));
         rel[ks] = {s.x - Eye.x, s.y - Eye.y, s.z - s.x, s.w - s.y};
         const float a0 = pointRun[static_cast<size_t>(endPoint[2 * ks])].angle;
         const float a1 = pointRun[static_cast<size_t>(endPoint[2 * ks + 1])].angle;
@@ -339,10 +348,10 @@ void VisibilityJob::Run() {
     // nearest first (distances are not negative, so their bits sort as they do)
     const float perBin = kBins / reach;
     BinSort(keys, scratch, binStart,
-            [&](uint64_t key) { return std::bit_cast<float>(static_cast<uint32_t>(key >> 32)) * perBin; });
+            [&](uint64_t key) { return BitCast<float>(static_cast<uint32_t>(key >> 32)) * perBin; });
     for (uint64_t key : keys) {
         const int k = static_cast<int>(key & 0xffffffffu);
-        const Entry entry{std::bit_cast<float>(static_cast<uint32_t>(key >> 32)), k};
+        const Entry entry{BitCast<float>(static_cast<uint32_t>(key >> 32)), k};
         const size_t ks = static_cast<size_t>(k);
         if (segHi[ks] < segLo[ks]) always.push_back(k);
         for (int j = segLo[ks]; j <= segHi[ks]; ++j) {
