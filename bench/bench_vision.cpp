@@ -63,6 +63,21 @@ const Setup* Load(const char* scene) {
     return cache.emplace_back(scene, std::move(s)).second.get();
 }
 
+/// A job over the house's segments and smoke grid, as the vision fan sets it up; the eye and its
+/// smoke are set per run.
+void Prepare(VisibilityJob& job, const Setup& s, bool smoke) {
+    const MapData& m = s.house->map;
+    job.Segs = s.segs.data();
+    job.Count = static_cast<int>(s.segs.size());
+    job.Range = 24;
+    job.Uniform = 420;
+    job.AnySmoke = smoke;
+    job.GridW = m.gridW;
+    job.GridH = m.gridH;
+    job.GridOrigin = m.gridOrigin;
+    job.Cell = m.cellSize;
+}
+
 void Visibility(benchmark::State& state, bool fast) {
     const char* scene = kScenes[state.range(0)];
     const bool smoke = state.range(1) != 0;
@@ -71,17 +86,8 @@ void Visibility(benchmark::State& state, bool fast) {
         state.SkipWithError("no baked houses; build the houses target first");
         return;
     }
-    const MapData& m = s->house->map;
     VisibilityJob job;
-    job.Segs = s->segs.data();
-    job.Count = static_cast<int>(s->segs.size());
-    job.Range = 24;
-    job.Uniform = 420;
-    job.AnySmoke = smoke;
-    job.GridW = m.gridW;
-    job.GridH = m.gridH;
-    job.GridOrigin = m.gridOrigin;
-    job.Cell = m.cellSize;
+    Prepare(job, *s, smoke);
     size_t i = 0, rays = 0;
     for (auto _ : state) {
         size_t e = i++ % s->eyes.size();
@@ -116,19 +122,8 @@ void Speedup(benchmark::State& state) {
         state.SkipWithError("no baked houses; build the houses target first");
         return;
     }
-    const MapData& m = s->house->map;
     VisibilityJob plain, fast;
-    for (VisibilityJob* job : {&plain, &fast}) {
-        job->Segs = s->segs.data();
-        job->Count = static_cast<int>(s->segs.size());
-        job->Range = 24;
-        job->Uniform = 420;
-        job->AnySmoke = smoke;
-        job->GridW = m.gridW;
-        job->GridH = m.gridH;
-        job->GridOrigin = m.gridOrigin;
-        job->Cell = m.cellSize;
-    }
+    for (VisibilityJob* job : {&plain, &fast}) Prepare(*job, *s, smoke);
     using Clock = std::chrono::steady_clock;
     auto timed = [](VisibilityJob& job, bool isFast) {
         const Clock::time_point start = Clock::now();
